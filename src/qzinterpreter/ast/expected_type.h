@@ -1,0 +1,69 @@
+// ExpectedType: the node class that may stand at one position of a formula (Statement,
+// Expression, Atom or StatementList), with that class's name for messages. satisfies<X>() answers
+// whether node class X may stand there. Moved, never copied.
+#pragma once
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+
+#include "qzinterpreter/ast/nodes.h"
+
+namespace zv::siem::qzinterpreter::details {
+
+class ExpectedType {
+public:
+    struct Base {
+        virtual ~Base() = default;
+    };
+    template <class T>
+    struct HeldType : Base {};
+
+    template <class T>
+        requires(std::is_same_v<T, core::Atom> || std::is_same_v<T, core::Expression> ||
+                 std::is_same_v<T, core::Statement> || std::is_same_v<T, core::StatementList>)
+    static ExpectedType make(std::string name) {
+        return ExpectedType(std::make_unique<HeldType<T>>(), std::move(name));
+    }
+
+    ExpectedType(ExpectedType&&) noexcept = default;
+    ExpectedType& operator=(ExpectedType&&) noexcept = default;
+    ExpectedType(const ExpectedType&) = delete;
+    ExpectedType& operator=(const ExpectedType&) = delete;
+
+    const std::string& name() const noexcept { return name_; }
+
+    // Finds the held tag among the known node types (in their fixed order) and answers whether X
+    // is that type or derives from it. Throws "Used uknown expected AST node type: '<name>'" for
+    // a tag outside the list or no tag at all.
+    template <class X>
+    bool satisfies() const {
+        const Base* tag = held_.get();
+#define QZ_TEST_KNOWN_TYPE(H) \
+    if (dynamic_cast<const HeldType<core::H>*>(tag) != nullptr) return std::is_base_of_v<core::H, X>;
+        if (tag != nullptr) {
+            QZ_KNOWN_NODE_TYPES(QZ_TEST_KNOWN_TYPE)
+        }
+#undef QZ_TEST_KNOWN_TYPE
+        throw std::runtime_error("Used uknown expected AST node type: '" + name_ + "'");
+    }
+
+    // Only for tests of the refusal: an expected type holding the given tag, or none.
+    static ExpectedType withTag(std::unique_ptr<Base> tag, std::string name) {
+        ExpectedType type(nullptr, std::move(name));
+        type.held_ = std::move(tag);
+        return type;
+    }
+
+private:
+    template <class T>
+    ExpectedType(std::unique_ptr<HeldType<T>> tag, std::string name = {})
+        : held_(std::move(tag)), name_(std::move(name)) {}
+    ExpectedType(std::nullptr_t, std::string name) : name_(std::move(name)) {}
+
+    std::unique_ptr<Base> held_;
+    std::string name_;
+};
+
+}  // namespace zv::siem::qzinterpreter::details

@@ -1,0 +1,36 @@
+#include "qzinterpreter/ast/nodes.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace zv::siem::qzinterpreter::core {
+
+#define QZ_DEFINE_ACCEPT(Name) \
+    void Name::accept(AbstractAstVisitor& visitor) const { visitor.visit(*this); }
+QZ_VISITED_NODES(QZ_DEFINE_ACCEPT)
+#undef QZ_DEFINE_ACCEPT
+
+#define QZ_COUNT_ONE(...) +1
+static_assert(0 QZ_VISITED_NODES(QZ_COUNT_ONE) == 68, "the visitor has one slot per node class");
+static_assert(0 QZ_BUILTIN_FUNCTIONS(QZ_COUNT_ONE) == 46, "46 builtin functions");
+static_assert(0 QZ_BUILTIN_PROCEDURES(QZ_COUNT_ONE) == 2, "2 builtin procedures");
+static_assert(0 QZ_KNOWN_NODE_TYPES(QZ_COUNT_ONE) == 67, "2 bases and 65 dispatchable classes");
+#undef QZ_COUNT_ONE
+
+CaseInsensitiveString::CaseInsensitiveString(const Dynamic::String& /*text*/) {
+    throw std::runtime_error(
+        "Unexpected request for instantiation of CaseInsensitiveString has encountered.");
+}
+
+IndexCaseInsensitive_::IndexCaseInsensitive_(Expression* container, const Dynamic::String& key)
+    : container(container) {
+    // ASCII lower-casing only, as tolower does in the default locale; other bytes (NUL and
+    // 0x80..0xFF included) pass unchanged.
+    std::string lowered(key.data(), key.length());
+    for (char& c : lowered) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    this->key.assign(lowered.data(), lowered.size());
+}
+
+}  // namespace zv::siem::qzinterpreter::core

@@ -1,0 +1,58 @@
+// PluginRegistry: the plugins of one formula while it is read, functions and procedures in the
+// order added, each a copy made by the registry (with the prototype's own class) and shared with
+// whoever finds it. Within one list no two plugins share name and argument count.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "qzinterpreter/ast/plugin.h"
+
+namespace zv::siem::qzinterpreter {
+
+// The first entry of [first, last) whose argument count and name (same bytes) match, or last.
+template <class It>
+It findPluginByNameAndArity(It first, It last, const std::string& name, uint64_t argumentCount) {
+    for (; first != last; ++first) {
+        if ((*first)->argumentCount() == argumentCount && (*first)->nameRef() == name) break;
+    }
+    return first;
+}
+
+class PluginRegistry {
+public:
+    // Throws std::runtime_error when a function of the same name and count is present.
+    template <class T>
+        requires std::is_base_of_v<PluginFunction, T>
+    void addFunction(const T& prototype) {
+        if (findFunction(prototype.nameRef(), prototype.argumentCount()))
+            throwDuplicate("function", prototype);
+        functions.push_back(std::make_shared<T>(prototype));
+    }
+
+    template <class T>
+        requires std::is_base_of_v<PluginProcedure, T>
+    void addProcedure(const T& prototype) {
+        if (findProcedure(prototype.nameRef(), prototype.argumentCount()))
+            throwDuplicate("procedure", prototype);
+        procedures.push_back(std::make_shared<T>(prototype));
+    }
+
+    // Empty pointer when nothing matches.
+    std::shared_ptr<PluginFunction> findFunction(const std::string& name,
+                                                 uint64_t argumentCount) const;
+    std::shared_ptr<PluginProcedure> findProcedure(const std::string& name,
+                                                   uint64_t argumentCount) const;
+
+    std::vector<std::shared_ptr<PluginFunction>> functions;
+    std::vector<std::shared_ptr<PluginProcedure>> procedures;
+
+private:
+    [[noreturn]] static void throwDuplicate(const char* kind, const PluginProperties& plugin);
+};
+
+}  // namespace zv::siem::qzinterpreter

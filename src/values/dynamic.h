@@ -1,0 +1,161 @@
+// Dynamic: the one value type of the system. A tagged value holding exactly one of nine kinds:
+// NIL, BOOL, NUMBER (int64), FLOAT (double), STRING, SLICE, DICTIONARY, LIST, DATETIME.
+// A Dynamic owns its payload outright; copies are deep and moves never allocate. Reading a value
+// as a kind it does not hold throws "Can't cast from X to Y" (asBool of NIL gives false).
+// A moved-from STRING or DICTIONARY value may only be destroyed or assigned to.
+#pragma once
+
+#include <concepts>
+#include <cstdint>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "values/arg_ref.h"
+#include "values/date_time.h"
+#include "values/dictionary.h"
+#include "values/dynamic_string.h"
+#include "values/slice.h"
+
+namespace zv::siem::utils {
+
+class Dynamic {
+public:
+    enum Kind : int32_t {
+        NIL = 0,
+        BOOL = 1,
+        NUMBER = 2,
+        FLOAT = 3,
+        STRING = 4,
+        SLICE = 5,
+        DICTIONARY = 6,
+        LIST = 7,
+        DATETIME = 8,
+    };
+
+    using String = DynamicString;
+    using Dictionary = DynamicDictionary;
+    using List = std::vector<Dynamic>;
+
+    constexpr Dynamic() noexcept : kind_(NIL) {}
+    Dynamic(bool value) noexcept : kind_(BOOL) { payload_.boolean = value ? 1 : 0; }
+    Dynamic(int64_t value) noexcept : kind_(NUMBER) { payload_.number = value; }
+    // Any other integer type is a NUMBER too (never a BOOL or FLOAT by accident).
+    template <std::integral T>
+        requires(!std::same_as<T, bool> && !std::same_as<T, int64_t>)
+    Dynamic(T value) noexcept : Dynamic(static_cast<int64_t>(value)) {}
+    Dynamic(double value) noexcept : kind_(FLOAT) { payload_.floating = value; }
+    Dynamic(const String& value);
+    Dynamic(String&& value) noexcept;
+    // A STRING of the NUL-terminated text (never a BOOL through the pointer).
+    Dynamic(const char* text);
+    Dynamic(Slice value) noexcept : kind_(SLICE) { payload_.slice = value; }
+    Dynamic(const Dictionary& value);
+    Dynamic(Dictionary&& value) noexcept;
+    Dynamic(const List& value);
+    Dynamic(List&& value) noexcept;
+    Dynamic(DateTime value) noexcept : kind_(DATETIME) { payload_.dateTime = value; }
+
+    Dynamic(const Dynamic& other);
+    Dynamic(Dynamic&& other) noexcept;
+    // Source and target must be distinct objects.
+    Dynamic& operator=(Dynamic&& other) noexcept;
+    // Assigning a value to itself changes nothing; a failed copy leaves the target unchanged.
+    Dynamic& operator=(const Dynamic& other);
+    void swap(Dynamic& other) noexcept;
+    ~Dynamic() { destroyPayload(); }
+
+    Kind kind() const noexcept { return kind_; }
+
+    // Typed access; each throws std::runtime_error(castErrorText(kind(), asked)) on another kind.
+    bool asBool() const;
+    int64_t& asNumber();
+    const int64_t& asNumber() const;
+    double& asFloat();
+    const double& asFloat() const;
+    String& asString();
+    const String& asString() const;
+    Dictionary& asDictionary();
+    const Dictionary& asDictionary() const;
+    List& asList();
+    const List& asList() const;
+    DateTime& asDateTime();
+    const DateTime& asDateTime() const;
+
+    // A copy of the text when this is a STRING, else a copy of the fallback.
+    String stringOr(const String& fallback) const;
+
+    // Kind-blind payload access for code that has already tested the kind.
+    const Slice& slicePayload() const noexcept { return payload_.slice; }
+
+    // Equality of values: kinds must match; DATETIME compares instants, SLICE position and
+    // length, DICTIONARY entries in any order.
+    bool operator==(const Dynamic& other) const;
+    bool operator!=(const Dynamic& other) const { return !(*this == other); }
+
+private:
+    union Payload {
+        constexpr Payload() noexcept : nil(0) {}
+        ~Payload() {}
+        char nil;
+        uint8_t boolean;
+        int64_t number;
+        double floating;
+        String string;
+        Slice slice;
+        Dictionary dictionary;
+        List list;
+        DateTime dateTime;
+    };
+
+    void destroyPayload() noexcept;
+    // Constructs this payload from other's by the other's kind (kind_ is already set).
+    void copyPayload(const Dynamic& other);
+    void movePayload(Dynamic& other) noexcept;
+    [[noreturn]] void throwCast(Kind asked) const;
+
+    Payload payload_;
+    Kind kind_;
+};
+
+struct DynamicDictionary::Node {
+    Node* next = nullptr;
+    DynamicString key;
+    Dynamic value;
+};
+
+// The shared end position of every dictionary: key "", value NIL. Never changed.
+extern DynamicDictionary::Node kDictionaryEndNode;
+
+template <bool Const>
+DynamicDictionary::BasicIterator<Const>& DynamicDictionary::BasicIterator<Const>::operator++() noexcept {
+    if (node_->next != nullptr) {
+        node_ = node_->next;
+        return *this;
+    }
+    for (++bucket_; bucket_ < kBucketCount; ++bucket_) {
+        if (buckets_[bucket_] != nullptr) {
+            node_ = buckets_[bucket_];
+            return *this;
+        }
+    }
+    node_ = &kDictionaryEndNode;
+    return *this;
+}
+
+// "NIL", "BOOL", ... and "UNKNOWN" for any other number.
+const char* kindName(int32_t kind) noexcept;
+// "Can't cast from " + kindName(held) + " to " + kindName(asked).
+std::string castErrorText(int32_t held, int32_t asked);
+
+// A copy of the default when the pointer is null, else stringOr of the pointed-to value.
+Dynamic::String lookupStringOr(const Dynamic* value, const Dynamic::String& fallback);
+// A copy of the default when the pointer is null, else a deep copy of the value.
+Dynamic lookupValueOr(const Dynamic* value, const Dynamic& fallback);
+
+// Appends a value moved from the reference when movable, copied otherwise.
+void pushBack(Dynamic::List& list, ArgRef<Dynamic> value);
+
+bool listEquals(const Dynamic::List& a, const Dynamic::List& b);
+
+}  // namespace zv::siem::utils

@@ -1,0 +1,149 @@
+// Dynamic::String: the byte string of the value system. Holds any bytes (NUL included) with an
+// explicit length and always keeps a NUL after the last byte. Up to 15 bytes live inline; longer
+// texts live in one heap block sized exactly length + 1 (range construction grows by half).
+// A moved-from string may only be destroyed or assigned to.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <algorithm>
+#include <iosfwd>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include "values/slice.h"
+
+namespace zv::siem::utils {
+
+class DynamicString {
+public:
+    static constexpr uint64_t npos = ~uint64_t{0};
+    static constexpr uint64_t kInlineCapacity = 15;
+
+    constexpr DynamicString() noexcept : length_(0), inline_(true), storage_{} {}
+    DynamicString(const char* text);
+    DynamicString(const char* data, size_t size);
+    DynamicString(size_t count, char c);
+    // Reads the range one character at a time, growing the block by half each time it fills.
+    template <class It>
+        requires(!std::is_integral_v<It>)
+    DynamicString(It first, It last);
+    // Through the standard string's NUL-terminated text: stops at its first NUL.
+    DynamicString(const std::string& text);
+    DynamicString(const DynamicString& other);
+    DynamicString(DynamicString&& other) noexcept;
+    ~DynamicString();
+
+    DynamicString& operator=(const DynamicString& other);
+    DynamicString& operator=(DynamicString&& other) noexcept;
+    // The bytes must not lie inside this string's own storage.
+    void assign(const char* data, size_t size);
+    void swap(DynamicString& other) noexcept;
+
+    // Appended bytes must not lie inside this string's own storage, except for
+    // append(const DynamicString&) with the string itself, which is handled.
+    void append(const char* data, size_t size);
+    void append(const DynamicString& other);
+    void append(char c);
+    void append(const char* text);
+    void append(const char* first, const char* last);
+
+    uint64_t length() const noexcept { return length_; }
+    uint64_t size() const noexcept { return length_; }
+    bool empty() const noexcept { return length_ == 0; }
+    bool isInline() const noexcept { return inline_; }
+    // Bytes of the current block, the NUL's byte included (16 for inline storage).
+    uint64_t capacity() const noexcept { return inline_ ? kInlineCapacity + 1 : storage_.heap.capacity; }
+
+    const char* data() const noexcept { return inline_ ? storage_.inlineBuffer : storage_.heap.pointer; }
+    char* data() noexcept { return inline_ ? storage_.inlineBuffer : storage_.heap.pointer; }
+    const char* end() const noexcept { return data() + length_; }
+    // No bounds check: the caller keeps i below length().
+    const char& operator[](uint64_t i) const noexcept { return data()[i]; }
+    char& operator[](uint64_t i) noexcept { return data()[i]; }
+    std::string_view view() const noexcept { return {data(), length_}; }
+
+    // Throws std::out_of_range("Dynamic::String::slice") when position > length.
+    Slice slice(uint64_t position, uint64_t count = npos) const;
+    // Throws std::out_of_range("Dynamic::String::erase") when position > length.
+    void erase(uint64_t position, uint64_t count = npos);
+
+    uint64_t find(const DynamicString& needle, uint64_t position = 0) const noexcept;
+    uint64_t find(char c, uint64_t position = 0) const noexcept;
+    // The set is NUL-terminated; a null pointer is the empty set.
+    uint64_t findFirstNotOf(const char* set, uint64_t position = 0) const noexcept;
+    uint64_t findLastNotOf(const char* set, uint64_t position = npos) const noexcept;
+
+    // Full length and bytes, NULs included.
+    bool operator==(const DynamicString& other) const noexcept;
+    bool operator!=(const DynamicString& other) const noexcept { return !(*this == other); }
+    // Compares this string only up to its first NUL with the NUL-terminated text.
+    bool operator==(const char* text) const noexcept;
+    bool operator!=(const char* text) const noexcept { return !(*this == text); }
+    bool operator!=(const Slice& other) const noexcept;
+    // Unsigned bytes up to the first NUL of either side; keys the compiler's ordered maps.
+    bool operator<(const DynamicString& other) const noexcept;
+    // Signed bytes over both full lengths; a prefix orders first.
+    bool operator<(const Slice& other) const noexcept;
+
+    // The text up to the first NUL.
+    std::string toStdString() const;
+    // The standard string-to-number conversions over the text up to the first NUL; they throw
+    // std::invalid_argument("invalid stod argument" / "invalid stoll argument") and
+    // std::out_of_range("stod argument out of range" / "stoll argument out of range").
+    double toDouble() const;
+    int64_t toInt64(int base = 10) const;
+
+private:
+    struct Heap {
+        char* pointer;
+        uint64_t capacity;
+    };
+    union Storage {
+        char inlineBuffer[kInlineCapacity + 1];
+        Heap heap;
+    };
+
+    // Chooses the storage for a known length (inline up to 15 bytes, else a block of exactly
+    // size + 1), sets the length, writes the NUL and returns where the text goes.
+    char* initStorage(uint64_t size);
+    // Range construction with the length known in advance: the block that growing one character
+    // at a time would end with, set up at once.
+    char* prepareRange(uint64_t count);
+    void appendRangeChar(char c);  // one step of range construction
+    void finishRange();
+
+    uint64_t length_;
+    bool inline_;
+    Storage storage_;
+};
+
+DynamicString makeString();
+DynamicString makeString(const char* text);
+// The prefix followed by the whole name, for the "$" and "@" field names.
+DynamicString withPrefix(const char* prefix, const DynamicString& name);
+
+// Writes the text up to the first NUL.
+std::ostream& operator<<(std::ostream& out, const DynamicString& text);
+
+template <class It>
+    requires(!std::is_integral_v<It>)
+DynamicString::DynamicString(It first, It last) : DynamicString() {
+    // Delegating makes this object complete before anything is allocated, so the destructor
+    // frees the block when an allocation or the range itself throws midway.
+    if constexpr (std::random_access_iterator<It>) {
+        char* out = prepareRange(static_cast<uint64_t>(last - first));
+        if constexpr (std::is_same_v<std::iter_value_t<It>, char>) {
+            std::copy(first, last, out);
+        } else {
+            for (; first != last; ++first) *out++ = static_cast<char>(*first);
+        }
+    } else {
+        for (; first != last; ++first) appendRangeChar(static_cast<char>(*first));
+        finishRange();
+    }
+}
+
+}  // namespace zv::siem::utils

@@ -1,0 +1,20 @@
+// Reading JSON text into a Dynamic in one SAX pass. Any error (syntax, a scalar at the top level,
+// nesting deeper than kMaxJsonDepth) gives NIL; nothing is thrown for bad text.
+// The seed is consumed (left moved-from): a NIL seed gives a new object or array; a DICTIONARY seed
+// receives an object's members, or an array under the empty name. A repeated member name keeps its
+// first value. With trim, every string value (never a name) loses " \t\r\n" at both ends.
+#pragma once
+
+#include <cstddef>
+
+#include "values/dynamic.h"
+
+namespace zv::siem::utils {
+
+constexpr size_t kMaxJsonDepth = 512;
+
+// The text ends at the length or at the first NUL byte, whichever comes first.
+Dynamic parseJson(const char* data, size_t length, Dynamic& seed, bool trim);
+Dynamic parseJson(const Dynamic::String& text, Dynamic& seed, bool trim);
+
+}  // namespace zv::siem::utils

@@ -1,0 +1,21 @@
+// Writing Dynamic values as JSON: compact to a string, compact to a stream, indented by four
+// spaces to a string. Members come in the dictionary's iteration order. NaN and infinities are
+// written as null. An invalid or out-of-calendar DATETIME throws, and nothing is written then.
+#pragma once
+
+#include <ostream>
+#include <string>
+
+#include "values/dynamic.h"
+
+namespace zv::siem::utils {
+
+// Appends the compact JSON of the value to out.
+void writeCompactJson(const Dynamic& value, std::string& out);
+// Writes the dictionary as one compact JSON object and flushes; the caller adds the line end.
+// The object is serialized completely before anything reaches the stream.
+std::ostream& printJsonObject(std::ostream& out, const Dynamic::Dictionary& dictionary);
+// Indented JSON of a DICTIONARY or LIST (4 spaces, ": ", no final line feed); "" otherwise.
+std::string toPrettyJson(const Dynamic& value);
+
+}  // namespace zv::siem::utils
