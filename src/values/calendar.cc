@@ -1,0 +1,82 @@
+#include "values/calendar.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+namespace zv::siem::utils {
+
+namespace {
+
+constexpr std::array<uint8_t, 12> kCommonMonthLengths = {31, 28, 31, 30, 31, 30,
+                                                         31, 31, 30, 31, 30, 31};
+constexpr std::array<uint8_t, 12> kLeapMonthLengths = {31, 29, 31, 30, 31, 30,
+                                                       31, 31, 30, 31, 30, 31};
+
+constexpr bool isLeapYear(int32_t year) {
+    return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+}
+
+constexpr int64_t kSecondsPerDay = 86400;
+
+}  // namespace
+
+// Dynamic initialisation: built once before main, read-only afterwards.
+const Calendar kCalendar;
+
+Calendar::Calendar() {
+    for (size_t i = 0; i + 1 < 12; ++i) {
+        commonMonthStarts_[i + 1] =
+            static_cast<uint16_t>(commonMonthStarts_[i] + kCommonMonthLengths[i]);
+        leapMonthStarts_[i + 1] = static_cast<uint16_t>(leapMonthStarts_[i] + kLeapMonthLengths[i]);
+    }
+    int32_t days = 0;
+    for (int32_t i = 0; i < kYears; ++i) {
+        const bool leap = isLeapYear(kFirstYear + i);
+        yearStartDays_[i] = days;
+        yearStartSeconds_[i] = days * kSecondsPerDay;
+        monthStarts_[i] = leap ? &leapMonthStarts_ : &commonMonthStarts_;
+        monthLengths_[i] = leap ? &kLeapMonthLengths : &kCommonMonthLengths;
+        days += leap ? 366 : 365;
+    }
+}
+
+int32_t Calendar::daysSinceEpoch(int32_t year, int32_t month, int32_t day) const noexcept {
+    const int32_t i = year - kFirstYear;
+    return yearStartDays_[i] + (*monthStarts_[i])[month] + day - 1;
+}
+
+int32_t Calendar::monthLength(int32_t year, int32_t month) const noexcept {
+    return (*monthLengths_[year - kFirstYear])[month];
+}
+
+void Calendar::daysToDate(int64_t days, int32_t& year, int32_t& month, int32_t& day) const {
+    // Counts before 1970 lie outside the tables just as counts past 9999 do.
+    if (days < 0 || days > kLastDay) {
+        throw std::runtime_error("provided number of days: (" + std::to_string(days) +
+                                 ") can't be represented by the current implementation.");
+    }
+    const int32_t d = static_cast<int32_t>(days);
+    // The first year starting after the count; the year before it holds the count. Year 1970
+    // starts at 0, so the result is never the first entry.
+    const auto after = std::upper_bound(yearStartDays_.begin(), yearStartDays_.end(), d);
+    const auto i = static_cast<int32_t>(after - yearStartDays_.begin()) - 1;
+    year = kFirstYear + i;
+    dayOfYearToMonthDay(d - yearStartDays_[i], *monthStarts_[i], month, day);
+}
+
+void Calendar::dayOfYearToMonthDay(int32_t dayOfYear, const std::array<uint16_t, 12>& starts,
+                                   int32_t& month, int32_t& day) const noexcept {
+    const auto after = std::upper_bound(starts.begin(), starts.end(), dayOfYear);
+    month = static_cast<int32_t>(after - starts.begin()) - 1;
+    day = dayOfYear - starts[month] + 1;
+}
+
+int32_t Calendar::yearOfSeconds(int64_t seconds) const noexcept {
+    const auto after =
+        std::upper_bound(yearStartSeconds_.begin(), yearStartSeconds_.end(), seconds);
+    if (after == yearStartSeconds_.begin()) return kFirstYear;
+    return kFirstYear + static_cast<int32_t>(after - yearStartSeconds_.begin()) - 1;
+}
+
+}  // namespace zv::siem::utils
