@@ -2,7 +2,11 @@
 // nesting deeper than kMaxJsonDepth) gives NIL; nothing is thrown for bad text.
 // The seed is consumed (left moved-from): a NIL seed gives a new object or array; a DICTIONARY seed
 // receives an object's members, or an array under the empty name. A repeated member name keeps its
-// first value. With trim, every string value (never a name) loses " \t\r\n" at both ends.
+// first value; a later object or array under it adds its contents to a first value that is a
+// container. Contents that cannot go there fail the parse: any value inside a later container whose
+// first value is a scalar, and the elements of a later array whose first value is an object.
+// Integers go through the nearest double; those whose double is 2^63 or more give INT64_MAX.
+// With trim, every string value (never a name) loses " \t\r\n" at both ends.
 #pragma once
 
 #include <cstddef>

@@ -10,8 +10,13 @@
 
 namespace zv::siem::utils {
 
-// Appends the compact JSON of the value to out.
+// Appends the compact JSON of the value to out. When a DATETIME throws, out is left unchanged.
 void writeCompactJson(const Dynamic& value, std::string& out);
+// The same for a bare container, without copying it into a value first.
+void writeCompactJson(const Dynamic::Dictionary& dictionary, std::string& out);
+void writeCompactJson(const Dynamic::List& list, std::string& out);
+// The compact JSON of the value as a value-system string.
+Dynamic::String toCompactJson(const Dynamic& value);
 // Writes the dictionary as one compact JSON object and flushes; the caller adds the line end.
 // The object is serialized completely before anything reaches the stream.
 std::ostream& printJsonObject(std::ostream& out, const Dynamic::Dictionary& dictionary);

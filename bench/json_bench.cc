@@ -1,0 +1,174 @@
+// JSON reading into Dynamic and compact writing, beside RapidJSON's own document parse and write
+// of the same texts. The texts are message records built around the loghub sample lines.
+#include <benchmark/benchmark.h>
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "values/json_reader.h"
+#include "values/json_writer.h"
+
+namespace {
+
+using zv::siem::utils::Dynamic;
+
+constexpr const char* kSources[] = {"Apache", "HDFS", "Linux", "OpenSSH", "Windows"};
+constexpr size_t kMembers = 11;
+
+// One record per log line, with the members a message typically carries.
+std::vector<std::string> buildMessages() {
+    std::vector<std::string> messages;
+    for (const char* source : kSources) {
+        const std::string file = std::string(source) + "_2k.log";
+        std::ifstream in(std::string(BRENNICK_SHARED_DATA "/loghub/") + source + "/" + file);
+        std::string line;
+        for (int number = 1; std::getline(in, line); ++number) {
+            char uuid[40];
+            std::snprintf(uuid, sizeof uuid, "%08x-7d3e-4c1a-9b2f-%012x", number * 2654435761u,
+                          number * 40503u);
+            rapidjson::StringBuffer buffer;
+            rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+            writer.StartObject();
+            writer.Key("body");
+            writer.String(line.data(), static_cast<rapidjson::SizeType>(line.size()));
+            writer.Key("mime");
+            writer.String("text/plain");
+            writer.Key("uuid");
+            writer.String(uuid);
+            writer.Key("source");
+            writer.String(source);
+            writer.Key("host");
+            writer.String("collector-03.example.net");
+            writer.Key("time");
+            writer.String("2024-03-18T09:41:27+01:00");
+            writer.Key("severity");
+            writer.Int(number % 8);
+            writer.Key("sequence");
+            writer.Int64((int64_t{1} << 40) | number);
+            writer.Key("received");
+            writer.Double(1710751287.125 + number * 0.001);
+            writer.Key("tags");
+            writer.StartArray();
+            writer.String("loghub");
+            writer.String(source);
+            writer.Bool(number % 2 == 0);
+            writer.EndArray();
+            writer.Key("origin");
+            writer.StartObject();
+            writer.Key("file");
+            writer.String(file.c_str());
+            writer.Key("line");
+            writer.Int(number);
+            writer.EndObject();
+            writer.EndObject();
+            messages.emplace_back(buffer.GetString(), buffer.GetSize());
+        }
+    }
+    return messages;
+}
+
+const std::vector<std::string>& messages() {
+    static const std::vector<std::string> built = buildMessages();
+    return built;
+}
+
+size_t totalBytes(const std::vector<std::string>& texts) {
+    size_t bytes = 0;
+    for (const std::string& text : texts) bytes += text.size();
+    return bytes;
+}
+
+Dynamic read(const std::string& text) {
+    Dynamic seed;
+    return zv::siem::utils::parseJson(text.data(), text.size(), seed, true);
+}
+
+bool readsAsRecord(const Dynamic& value) {
+    return value.kind() == Dynamic::DICTIONARY && value.asDictionary().count() == kMembers;
+}
+
+// Each run first checks what it is about to time.
+bool haveMessages(benchmark::State& state) {
+    if (messages().empty()) state.SkipWithError("loghub samples not found");
+    return !messages().empty();
+}
+
+void report(benchmark::State& state, const std::vector<std::string>& texts) {
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * texts.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * totalBytes(texts)));
+}
+
+void BM_ParseJson(benchmark::State& state) {
+    if (!haveMessages(state)) return;
+    const auto& texts = messages();
+    for (const std::string& text : texts) {
+        if (!readsAsRecord(read(text))) return state.SkipWithError("a message did not read");
+    }
+    for (auto _ : state) {
+        for (const std::string& text : texts) benchmark::DoNotOptimize(read(text));
+    }
+    report(state, texts);
+}
+BENCHMARK(BM_ParseJson);
+
+void BM_RapidJsonDomParse(benchmark::State& state) {
+    if (!haveMessages(state)) return;
+    const auto& texts = messages();
+    for (auto _ : state) {
+        for (const std::string& text : texts) {
+            rapidjson::Document document;
+            document.Parse(text.data(), text.size());
+            benchmark::DoNotOptimize(document.MemberCount());
+        }
+    }
+    report(state, texts);
+}
+BENCHMARK(BM_RapidJsonDomParse);
+
+void BM_WriteCompactJson(benchmark::State& state) {
+    if (!haveMessages(state)) return;
+    const auto& texts = messages();
+    std::vector<Dynamic> values;
+    for (const std::string& text : texts) values.push_back(read(text));
+    // Written texts read back to records of the same size: the writer is not broken.
+    std::vector<std::string> written(values.size());
+    for (size_t i = 0; i < values.size(); ++i) {
+        zv::siem::utils::writeCompactJson(values[i], written[i]);
+        if (!readsAsRecord(read(written[i]))) return state.SkipWithError("a record did not write");
+    }
+    std::string out;
+    for (auto _ : state) {
+        for (const Dynamic& value : values) {
+            out.clear();
+            zv::siem::utils::writeCompactJson(value, out);
+            benchmark::DoNotOptimize(out.data());
+        }
+    }
+    report(state, written);
+}
+BENCHMARK(BM_WriteCompactJson);
+
+void BM_RapidJsonDomWrite(benchmark::State& state) {
+    if (!haveMessages(state)) return;
+    const auto& texts = messages();
+    std::vector<rapidjson::Document> documents(texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) documents[i].Parse(texts[i].data(), texts[i].size());
+    for (auto _ : state) {
+        for (const rapidjson::Document& document : documents) {
+            rapidjson::StringBuffer buffer;
+            rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+            document.Accept(writer);
+            benchmark::DoNotOptimize(buffer.GetString());
+        }
+    }
+    report(state, texts);
+}
+BENCHMARK(BM_RapidJsonDomWrite);
+
+}  // namespace

@@ -1,0 +1,198 @@
+#include "values/json_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "values/json_writer.h"
+
+namespace zv::siem::utils {
+namespace {
+
+using namespace std::string_literals;
+using namespace std::string_view_literals;
+
+enum class Seed { kNil, kEmptyDictionary };
+
+// The compact text of the result, or "NIL" for a NIL result.
+std::string readBack(std::string_view text, Seed seedKind, bool trim) {
+    Dynamic seed;
+    if (seedKind == Seed::kEmptyDictionary) seed = Dynamic(Dynamic::Dictionary());
+    const Dynamic result = parseJson(text.data(), text.size(), seed, trim);
+    if (result.kind() == Dynamic::NIL) return "NIL";
+    std::string out;
+    writeCompactJson(result, out);
+    return out;
+}
+
+struct ReadCase {
+    std::string_view text;
+    std::string expected;
+    Seed seed = Seed::kNil;
+    bool trim = false;
+};
+
+// Members print in dictionary order: "y" (bucket 24) before "x" (28), "a" (34) before "b" (46).
+const ReadCase kReadCases[] = {
+    // Documents and seeds.
+    {R"({"a":1})", R"({"a":1})"},
+    {R"([1,"x"])", R"([1,"x"])"},
+    {R"( {"a" : [1, {"b": null}], "b" : true} )", R"({"a":[1,{"b":null}],"b":true})"},
+    {R"({})", R"({})"},
+    {R"([])", R"([])"},
+    {R"({"a":1})", R"({"a":1})", Seed::kEmptyDictionary},
+    {R"([1,2])", R"({"":[1,2]})", Seed::kEmptyDictionary},
+    {R"([])", R"({"":[]})", Seed::kEmptyDictionary},
+    // Scalars at the top level and malformed text.
+    {R"("x")", "NIL"},
+    {"5", "NIL"},
+    {"true", "NIL"},
+    {"null", "NIL"},
+    {"5", "NIL", Seed::kEmptyDictionary},
+    {"", "NIL"},
+    {" \t\r\n", "NIL"},
+    {R"({"a":1,})", "NIL"},
+    {R"([1,])", "NIL"},
+    {R"({"a":1} x)", "NIL"},
+    {R"({"a":1}{})", "NIL"},
+    {R"([NaN])", "NIL"},
+    {"\xEF\xBB\xBF[1]", "NIL"},
+    {R"([1] // note)", "NIL"},
+    // Repeated member names: a later scalar is dropped, a later container merges.
+    {R"({"a":1,"a":2})", R"({"a":1})"},
+    {R"({"a":{"x":1},"a":{"x":2,"y":3}})", R"({"a":{"y":3,"x":1}})"},
+    {R"({"a":[1],"a":[2]})", R"({"a":[1,2]})"},
+    {R"({"a":[1],"a":{"x":2,"y":3}})", R"({"a":[1,2,3]})"},
+    {R"({"a":1,"a":{}})", R"({"a":1})"},
+    {R"({"a":1,"a":[]})", R"({"a":1})"},
+    {R"({"a":{"x":1},"a":[]})", R"({"a":{"x":1}})"},
+    {R"({"a":1,"a":{"b":2}})", "NIL"},
+    {R"({"a":1,"a":[2]})", "NIL"},
+    // A container opening inside a later container whose first value is a scalar.
+    {R"({"a":1,"a":{"b":{}}})", "NIL"},
+    {R"({"a":1,"a":[[]]})", "NIL"},
+    // Elements of a later array whose first value is an object have no member name.
+    {R"({"a":{"x":1},"a":[2,3]})", "NIL"},
+    {R"({"a":{"x":1},"a":[{}]})", "NIL"},
+    // A repeated name long enough for the heap is still read after the first insertion.
+    {R"({"long_member_name_one":1,"long_member_name_one":{},"b":2})",
+     R"({"long_member_name_one":1,"b":2})"},
+    {R"({"long_member_name_one":{"x":1},"long_member_name_one":{"y":2},"b":3})",
+     R"({"long_member_name_one":{"y":2,"x":1},"b":3})"},
+    // Trimming touches string values only, never member names.
+    {"{\" a \":\" x \\t\"}", R"({" a ":"x"})", Seed::kNil, true},
+    {"{\" a \":\" x \\t\"}", "{\" a \":\" x \\t\"}", Seed::kNil, false},
+    {R"({"a":"   "})", R"({"a":""})", Seed::kNil, true},
+    {R"(["\r\n y z\n",""])", R"(["y z",""])", Seed::kNil, true},
+    // The text ends at the first NUL; a NUL or raw control byte inside a string is an error.
+    {"{\"a\":1}\0garbage"sv, R"({"a":1})"},
+    {"{\"a\":1}\0"sv, R"({"a":1})"},
+    {"{\"a\":\"x\0y\"}"sv, "NIL"},
+    {"{\"a\":1\0}"sv, "NIL"},
+    // The given length bounds the text even when more bytes follow.
+    {std::string_view("[1]x", 3), "[1]"},
+    {std::string_view("[12]", 2), "NIL"},
+    {std::string_view("{\"a\":\"xy\"}", 8), "NIL"},
+    {"[\"x\ty\"]", "NIL"},
+    {"[\"x\x01y\"]", "NIL"},
+    // Escapes, and bytes from 0x80 up taken as they are.
+    {R"(["\u00e9"])", "[\"\xC3\xA9\"]"},
+    {R"(["\ud83d\ude00"])", "[\"\xF0\x9F\x98\x80\"]"},
+    {R"(["\ud83d"])", "NIL"},
+    {R"(["\u0000"])", R"(["\u0000"])"},
+    {R"(["\"\\\/\b\f\n\r\t"])", R"(["\"\\/\b\f\n\r\t"])"},
+    {"[\"\xFF\xFE\xC3\"]", "[\"\xFF\xFE\xC3\"]"},
+    {R"(["\x"])", "NIL"},
+    // Integers pass through the nearest double; large ones saturate.
+    {"[0,-0,4294967295,-2147483648,4294967296]", "[0,0,4294967295,-2147483648,4294967296]"},
+    {"[9007199254740992,9007199254740993]", "[9007199254740992,9007199254740992]"},
+    {"[-9223372036854775808]", "[-9223372036854775808]"},
+    {"[9223372036854775295]", "[9223372036854774784]"},
+    {"[9223372036854775296,9223372036854775807]", "[9223372036854775807,9223372036854775807]"},
+    {"[18446744073709551615]", "[9223372036854775807]"},
+    {"[100000000000000000000,-100000000000000000000]",
+     "[100000000000000000000.0,-100000000000000000000.0]"},
+    {"[1.0,1e2,-0.0,0.5,1E-7]", "[1.0,100.0,-0.0,0.5,1e-7]"},
+    {"[1e400]", "NIL"},
+    {"[-1e400]", "NIL"},
+    {"[01]", "NIL"},
+    {"[1.]", "NIL"},
+};
+
+TEST(JsonReaderTest, ReadsTextsAsTheTableSays) {
+    for (const ReadCase& row : kReadCases) {
+        EXPECT_EQ(readBack(row.text, row.seed, row.trim), row.expected)
+            << "text: " << std::string(row.text) << " trim: " << row.trim;
+    }
+}
+
+std::string nested(size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+TEST(JsonReaderTest, RejectsNestingPastTheLimit) {
+    EXPECT_EQ(readBack(nested(kMaxJsonDepth), Seed::kNil, false).size(), 2 * kMaxJsonDepth);
+    EXPECT_EQ(readBack(nested(kMaxJsonDepth + 1), Seed::kNil, false), "NIL");
+    std::string objects;
+    for (size_t i = 0; i <= kMaxJsonDepth; ++i) objects += R"({"a":)";
+    objects += "1" + std::string(kMaxJsonDepth + 1, '}');
+    EXPECT_EQ(readBack(objects, Seed::kNil, false), "NIL");
+}
+
+TEST(JsonReaderTest, DeepTextFailsWithoutExhaustingTheStack) {
+    EXPECT_EQ(readBack(std::string(100000, '['), Seed::kNil, false), "NIL");
+    EXPECT_EQ(readBack(nested(100000), Seed::kNil, false), "NIL");
+}
+
+TEST(JsonReaderTest, StringValuesKeepTheirBytesAndLength) {
+    Dynamic seed;
+    const Dynamic result = parseJson(Dynamic::String(R"({"a":"x\u0000y"})"), seed, false);
+    const Dynamic::String& text = result.asDictionary().findValue("a")->asString();
+    EXPECT_EQ(text.view(), "x\0y"sv);
+}
+
+TEST(JsonReaderTest, LongStringsAndNamesReadWhole) {
+    // Past the reader's local buffer and its first heap chunk.
+    for (size_t size : {15u, 16u, 5000u, 100000u}) {
+        const std::string body(size, 'x');
+        const std::string text = "{\"" + body + "\":[\"" + body + "\\n\"]}";
+        Dynamic seed;
+        const Dynamic result = parseJson(text.data(), text.size(), seed, false);
+        ASSERT_EQ(result.kind(), Dynamic::DICTIONARY) << size;
+        const Dynamic* list = result.asDictionary().findValue(Dynamic::String(body));
+        ASSERT_NE(list, nullptr) << size;
+        EXPECT_EQ(list->asList().at(0).asString().view(), body + "\n");
+    }
+}
+
+TEST(JsonReaderTest, DictionarySeedKeepsItsOwnValueOfARepeatedName) {
+    Dynamic::Dictionary entries;
+    entries.insert(Dynamic::String("a"), Dynamic(int64_t{0}));
+    Dynamic seed(std::move(entries));
+    const Dynamic result = parseJson(Dynamic::String(R"({"a":1,"b":2})"), seed, false);
+    std::string out;
+    writeCompactJson(result, out);
+    EXPECT_EQ(out, R"({"a":0,"b":2})");
+}
+
+TEST(JsonReaderTest, ListSeedTakesTheElementsAfterItsOwn) {
+    Dynamic seed(Dynamic::List{Dynamic(int64_t{1})});
+    const Dynamic array = parseJson(Dynamic::String("[2,3]"), seed, false);
+    Dynamic objectSeed(Dynamic::List{Dynamic(int64_t{1})});
+    const Dynamic object = parseJson(Dynamic::String(R"({"a":2})"), objectSeed, false);
+    std::string out;
+    writeCompactJson(array, out);
+    out += ' ';
+    writeCompactJson(object, out);
+    EXPECT_EQ(out, R"([1,2,3] [1,{"a":2}])");
+}
+
+TEST(JsonReaderTest, ScalarSeedIsReplacedByTheDocument) {
+    Dynamic seed(int64_t{5});
+    const Dynamic result = parseJson(Dynamic::String("[1]"), seed, false);
+    std::string out;
+    writeCompactJson(result, out);
+    EXPECT_EQ(out, "[1]");
+}
+
+}  // namespace
+}  // namespace zv::siem::utils
