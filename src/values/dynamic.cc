@@ -1,0 +1,281 @@
+#include "values/dynamic.h"
+
+#include <new>
+#include <stdexcept>
+#include <utility>
+
+namespace zv::siem::utils {
+
+namespace {
+
+// Indexed by kind number.
+constexpr const char* kKindNames[] = {
+    "NIL", "BOOL", "NUMBER", "FLOAT", "STRING", "SLICE", "DICTIONARY", "LIST", "DATETIME",
+};
+static_assert(sizeof kKindNames / sizeof kKindNames[0] == Dynamic::DATETIME + 1);
+
+// The UTC instant in milliseconds, wide enough that no pair of fields overflows.
+__int128 instantOf(const DateTime& value) noexcept {
+    return static_cast<__int128>(value.localMilliseconds) -
+           static_cast<__int128>(value.offsetSeconds) * 1000;
+}
+
+bool sameInstant(const DateTime& a, const DateTime& b) noexcept {
+    // The invalid state is one value of its own, not an instant.
+    if (!a.isValid() || !b.isValid()) return a.isValid() == b.isValid();
+    return instantOf(a) == instantOf(b);
+}
+
+}  // namespace
+
+const char* kindName(int32_t kind) noexcept {
+    if (kind < Dynamic::NIL || kind > Dynamic::DATETIME) return "UNKNOWN";
+    return kKindNames[kind];
+}
+
+std::string castErrorText(int32_t held, int32_t asked) {
+    std::string text = "Can't cast from ";
+    text += kindName(held);
+    text += " to ";
+    text += kindName(asked);
+    return text;
+}
+
+Dynamic::Dynamic(const String& value) : kind_(STRING) { ::new (&payload_.string) String(value); }
+
+Dynamic::Dynamic(String&& value) noexcept : kind_(STRING) {
+    ::new (&payload_.string) String(std::move(value));
+}
+
+Dynamic::Dynamic(const char* text) : kind_(STRING) { ::new (&payload_.string) String(text); }
+
+Dynamic::Dynamic(const Dictionary& value) : kind_(DICTIONARY) {
+    ::new (&payload_.dictionary) Dictionary(value);
+}
+
+Dynamic::Dynamic(Dictionary&& value) noexcept : kind_(DICTIONARY) {
+    ::new (&payload_.dictionary) Dictionary(std::move(value));
+}
+
+Dynamic::Dynamic(const List& value) : kind_(LIST) { ::new (&payload_.list) List(value); }
+
+Dynamic::Dynamic(List&& value) noexcept : kind_(LIST) {
+    ::new (&payload_.list) List(std::move(value));
+}
+
+Dynamic::Dynamic(const Dynamic& other) : kind_(other.kind_) { copyPayload(other); }
+
+Dynamic::Dynamic(Dynamic&& other) noexcept : kind_(other.kind_) { movePayload(other); }
+
+Dynamic& Dynamic::operator=(Dynamic&& other) noexcept {
+    // The source is moved out before the old payload goes, so a source that lives inside this
+    // value (an element of its own list or dictionary), or this value itself, stays valid.
+    Dynamic taken(std::move(other));
+    destroyPayload();
+    kind_ = taken.kind_;
+    movePayload(taken);
+    return *this;
+}
+
+Dynamic& Dynamic::operator=(const Dynamic& other) {
+    if (this == &other) return *this;
+    Dynamic copy(other);  // a failed copy leaves this value as it was
+    *this = std::move(copy);
+    return *this;
+}
+
+void Dynamic::swap(Dynamic& other) noexcept {
+    if (this == &other) return;
+    Dynamic first(std::move(*this));
+    *this = std::move(other);
+    other = std::move(first);
+}
+
+void Dynamic::destroyPayload() noexcept {
+    switch (kind_) {
+        case STRING:
+            payload_.string.~String();
+            break;
+        case DICTIONARY:
+            payload_.dictionary.~Dictionary();
+            break;
+        case LIST:
+            payload_.list.~List();
+            break;
+        default:  // the other kinds own nothing; unknown kinds are treated like NIL
+            break;
+    }
+}
+
+void Dynamic::copyPayload(const Dynamic& other) {
+    switch (other.kind_) {
+        case BOOL:
+            payload_.boolean = other.payload_.boolean;
+            break;
+        case NUMBER:
+            payload_.number = other.payload_.number;
+            break;
+        case FLOAT:
+            payload_.floating = other.payload_.floating;
+            break;
+        case STRING:
+            ::new (&payload_.string) String(other.payload_.string);
+            break;
+        case SLICE:
+            payload_.slice = other.payload_.slice;
+            break;
+        case DICTIONARY:
+            ::new (&payload_.dictionary) Dictionary(other.payload_.dictionary);
+            break;
+        case LIST:
+            ::new (&payload_.list) List(other.payload_.list);
+            break;
+        case DATETIME:
+            payload_.dateTime = other.payload_.dateTime;
+            break;
+        default:  // NIL and unknown kinds carry no payload
+            break;
+    }
+}
+
+void Dynamic::movePayload(Dynamic& other) noexcept {
+    switch (other.kind_) {
+        case STRING:
+            ::new (&payload_.string) String(std::move(other.payload_.string));
+            break;
+        case DICTIONARY:
+            ::new (&payload_.dictionary) Dictionary(std::move(other.payload_.dictionary));
+            break;
+        case LIST:
+            ::new (&payload_.list) List(std::move(other.payload_.list));
+            break;
+        default:
+            copyPayload(other);  // plain data: moving is copying, and never allocates
+            break;
+    }
+}
+
+void Dynamic::throwCast(Kind asked) const { throw std::runtime_error(castErrorText(kind_, asked)); }
+
+bool Dynamic::asBool() const {
+    if (kind_ == BOOL) return payload_.boolean != 0;
+    if (kind_ == NIL) return false;
+    throwCast(BOOL);
+}
+
+int64_t& Dynamic::asNumber() {
+    if (kind_ != NUMBER) throwCast(NUMBER);
+    return payload_.number;
+}
+
+const int64_t& Dynamic::asNumber() const {
+    if (kind_ != NUMBER) throwCast(NUMBER);
+    return payload_.number;
+}
+
+double& Dynamic::asFloat() {
+    if (kind_ != FLOAT) throwCast(FLOAT);
+    return payload_.floating;
+}
+
+const double& Dynamic::asFloat() const {
+    if (kind_ != FLOAT) throwCast(FLOAT);
+    return payload_.floating;
+}
+
+Dynamic::String& Dynamic::asString() {
+    if (kind_ != STRING) throwCast(STRING);
+    return payload_.string;
+}
+
+const Dynamic::String& Dynamic::asString() const {
+    if (kind_ != STRING) throwCast(STRING);
+    return payload_.string;
+}
+
+Dynamic::Dictionary& Dynamic::asDictionary() {
+    if (kind_ != DICTIONARY) throwCast(DICTIONARY);
+    return payload_.dictionary;
+}
+
+const Dynamic::Dictionary& Dynamic::asDictionary() const {
+    if (kind_ != DICTIONARY) throwCast(DICTIONARY);
+    return payload_.dictionary;
+}
+
+Dynamic::List& Dynamic::asList() {
+    if (kind_ != LIST) throwCast(LIST);
+    return payload_.list;
+}
+
+const Dynamic::List& Dynamic::asList() const {
+    if (kind_ != LIST) throwCast(LIST);
+    return payload_.list;
+}
+
+DateTime& Dynamic::asDateTime() {
+    if (kind_ != DATETIME) throwCast(DATETIME);
+    return payload_.dateTime;
+}
+
+const DateTime& Dynamic::asDateTime() const {
+    if (kind_ != DATETIME) throwCast(DATETIME);
+    return payload_.dateTime;
+}
+
+Dynamic::String Dynamic::stringOr(const String& fallback) const {
+    return kind_ == STRING ? payload_.string : fallback;
+}
+
+bool Dynamic::operator==(const Dynamic& other) const {
+    if (kind_ != other.kind_) return false;
+    switch (kind_) {
+        case NIL:
+            return true;
+        case BOOL:
+            return payload_.boolean == other.payload_.boolean;
+        case NUMBER:
+            return payload_.number == other.payload_.number;
+        case FLOAT:
+            return payload_.floating == other.payload_.floating;
+        case STRING:
+            return payload_.string == other.payload_.string;
+        case SLICE:
+            return payload_.slice.data() == other.payload_.slice.data() &&
+                   payload_.slice.size() == other.payload_.slice.size();
+        case DICTIONARY:
+            return payload_.dictionary == other.payload_.dictionary;
+        case LIST:
+            return listEquals(payload_.list, other.payload_.list);
+        case DATETIME:
+            return sameInstant(payload_.dateTime, other.payload_.dateTime);
+        default:  // unknown kinds equal nothing
+            return false;
+    }
+}
+
+Dynamic::String lookupStringOr(const Dynamic* value, const Dynamic::String& fallback) {
+    return value == nullptr ? fallback : value->stringOr(fallback);
+}
+
+Dynamic lookupValueOr(const Dynamic* value, const Dynamic& fallback) {
+    return value == nullptr ? fallback : *value;
+}
+
+void pushBack(Dynamic::List& list, ArgRef<Dynamic> value) {
+    if (value.movable) {
+        list.push_back(std::move(*value.object));
+    } else {
+        list.push_back(*value.object);
+    }
+}
+
+bool listEquals(const Dynamic::List& a, const Dynamic::List& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (!(a[i] == b[i])) return false;
+    }
+    return true;
+}
+
+}  // namespace zv::siem::utils
