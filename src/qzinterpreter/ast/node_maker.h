@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "qzinterpreter/ast/ast.h"
+#include "qzinterpreter/ast/node_list.h"
 #include "qzinterpreter/ast/nodes.h"
 
 namespace zv::siem::qzinterpreter::details {
@@ -56,8 +57,18 @@ using NodeMaker = std::function<std::unique_ptr<AstNode>(AstIterator first, AstI
 void childExpressions(AstIterator first, AstIterator last, std::vector<core::Expression*>& out);
 void childStatements(AstIterator first, AstIterator last, std::vector<core::Statement*>& out);
 
-// Throws std::runtime_error when the run does not hold exactly `expected` children.
+// Throws std::runtime_error when the run does not hold exactly `expected` children; `node` names
+// the class in the message.
 void requireChildCount(AstIterator first, AstIterator last, uint64_t expected, const char* node);
+
+// The name of each concrete node class, for error texts.
+template <class X>
+inline constexpr const char* kNodeClassName = nullptr;
+#define QZ_NODE_CLASS_NAME(Name) \
+    template <>                  \
+    inline constexpr const char* kNodeClassName<core::Name> = #Name;
+QZ_VISITED_NODES(QZ_NODE_CLASS_NAME)
+#undef QZ_NODE_CLASS_NAME
 
 // NodeFactory<X>::make(captured values..., first, last) builds one node of class X.
 template <class X>
@@ -68,11 +79,11 @@ template <class X>
     requires std::is_base_of_v<core::Builtin<X::kArity>, X>
 struct NodeFactory<X> {
     static std::unique_ptr<X> make(AstIterator first, AstIterator last) {
-        requireChildCount(first, last, X::kArity, "builtin");
+        requireChildCount(first, last, X::kArity, kNodeClassName<X>);
         auto node = std::make_unique<X>();
         auto& args = static_cast<core::Builtin<X::kArity>&>(*node).args;
-        size_t i = 0;
-        for (; first != last; ++first) args[i++] = &dynamic_cast<core::Expression&>(*first);
+        for (size_t i = 0; i < X::kArity; ++i, ++first)
+            args[i] = &dynamic_cast<core::Expression&>(*first);
         return node;
     }
 };
@@ -109,6 +120,8 @@ template <>
 struct NodeFactory<core::StatementList> {
     static std::unique_ptr<core::StatementList> make(AstIterator first, AstIterator last);
 };
+// One child per argument of the plugin: the virtual machine hands the plugin exactly its
+// argumentCount stack entries, so a call node with another number of arguments is refused.
 template <>
 struct NodeFactory<core::Apply_> {
     static std::unique_ptr<core::Apply_> make(const std::shared_ptr<PluginFunction>& plugin,

@@ -1,7 +1,6 @@
 #include "qzinterpreter/ast/nodes.h"
 
 #include <stdexcept>
-#include <string>
 
 namespace zv::siem::qzinterpreter::core {
 
@@ -23,14 +22,13 @@ CaseInsensitiveString::CaseInsensitiveString(const Dynamic::String& /*text*/) {
 }
 
 IndexCaseInsensitive_::IndexCaseInsensitive_(Expression* container, const Dynamic::String& key)
-    : container(container) {
+    : container(container), key(key) {
     // ASCII lower-casing only, as tolower does in the default locale; other bytes (NUL and
-    // 0x80..0xFF included) pass unchanged.
-    std::string lowered(key.data(), key.length());
-    for (char& c : lowered) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    // 0x80..0xFF included) pass unchanged, so multi-byte UTF-8 characters are never touched.
+    char* c = this->key.data();
+    for (char* end = c + this->key.length(); c != end; ++c) {
+        if (*c >= 'A' && *c <= 'Z') *c = static_cast<char>(*c - 'A' + 'a');
     }
-    this->key.assign(lowered.data(), lowered.size());
 }
 
 }  // namespace zv::siem::qzinterpreter::core

@@ -3,11 +3,13 @@
 // whoever finds it. Within one list no two plugins share name and argument count.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "qzinterpreter/ast/plugin.h"
@@ -25,10 +27,13 @@ It findPluginByNameAndArity(It first, It last, const std::string& name, uint64_t
 
 class PluginRegistry {
 public:
-    // Throws std::runtime_error when a function of the same name and count is present.
+    // Throws std::runtime_error when a function of the same name and count is present. The copy
+    // is made with T's copy constructor, so T must be the prototype's own class: a derived plugin
+    // passed through a reference to its base would be sliced into the base.
     template <class T>
         requires std::is_base_of_v<PluginFunction, T>
     void addFunction(const T& prototype) {
+        assert(typeid(prototype) == typeid(T));
         if (findFunction(prototype.nameRef(), prototype.argumentCount()))
             throwDuplicate("function", prototype);
         functions.push_back(std::make_shared<T>(prototype));
@@ -37,6 +42,7 @@ public:
     template <class T>
         requires std::is_base_of_v<PluginProcedure, T>
     void addProcedure(const T& prototype) {
+        assert(typeid(prototype) == typeid(T));
         if (findProcedure(prototype.nameRef(), prototype.argumentCount()))
             throwDuplicate("procedure", prototype);
         procedures.push_back(std::make_shared<T>(prototype));
