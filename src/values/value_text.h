@@ -1,8 +1,8 @@
 // The text of a value, as error messages, the rule language's string conversion and the raw-line
 // wrapping use it: NIL "null", BOOL "true"/"false", NUMBER in decimal, FLOAT rounded half away
 // from zero without a fraction, STRING unchanged, SLICE "\"<slice>\"", DATETIME its text form
-// ("" when invalid), DICTIONARY and LIST as compact JSON. The only failure is a valid DATETIME
-// past the calendar (built from a raw millisecond count), which throws the calendar's error.
+// ("" when invalid), DICTIONARY and LIST as compact JSON. The only failure is a DATETIME outside
+// the calendar (built from a raw millisecond count), which throws the calendar's error.
 #pragma once
 
 #include <cstdint>
