@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRENNICK_TESTS=OFF
 cmake --build build/release
 if [ -x build/release/src/brennick/brennick ]; then
   build/release/src/brennick/brennick examples/rules.json < examples/messages.jsonl
