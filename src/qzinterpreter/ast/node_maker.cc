@@ -1,6 +1,5 @@
 #include "qzinterpreter/ast/node_maker.h"
 
-#include <cassert>
 #include <string>
 #include <utility>
 
@@ -59,6 +58,21 @@ void requireChildCount(AstIterator first, AstIterator last, uint64_t expected, c
     if (childCount(first, last) != expected) throwChildCount(node);
 }
 
+namespace {
+
+// The arguments of a plugin call: exactly the plugin's argument count, since the virtual machine
+// hands the plugin that many stack entries.
+std::vector<Expression*> pluginArguments(const PluginProperties& plugin, AstIterator first,
+                                         AstIterator last, const char* node) {
+    requireChildCount(first, last, plugin.argumentCount(), node);
+    std::vector<Expression*> args;
+    args.reserve(plugin.argumentCount());
+    childExpressions(first, last, args);
+    return args;
+}
+
+}  // namespace
+
 std::unique_ptr<core::If> NodeFactory<core::If>::make(AstIterator first, AstIterator last) {
     requireChildCount(first, last, 3, "If");
     Expression& predicate = asExpression(*first++);
@@ -113,22 +127,13 @@ std::unique_ptr<core::StatementList> NodeFactory<core::StatementList>::make(AstI
 
 std::unique_ptr<core::Apply_> NodeFactory<core::Apply_>::make(
     const std::shared_ptr<PluginFunction>& plugin, AstIterator first, AstIterator last) {
-    assert(plugin != nullptr);
-    requireChildCount(first, last, plugin->argumentCount(), "Apply_");
-    std::vector<Expression*> args;
-    args.reserve(childCount(first, last));
-    childExpressions(first, last, args);
-    return std::make_unique<core::Apply_>(plugin, std::move(args));
+    return std::make_unique<core::Apply_>(plugin, pluginArguments(*plugin, first, last, "Apply_"));
 }
 
 std::unique_ptr<core::ApplyProc_> NodeFactory<core::ApplyProc_>::make(
     const std::shared_ptr<PluginProcedure>& plugin, AstIterator first, AstIterator last) {
-    assert(plugin != nullptr);
-    requireChildCount(first, last, plugin->argumentCount(), "ApplyProc_");
-    std::vector<Expression*> args;
-    args.reserve(childCount(first, last));
-    childExpressions(first, last, args);
-    return std::make_unique<core::ApplyProc_>(plugin, std::move(args));
+    return std::make_unique<core::ApplyProc_>(plugin,
+                                              pluginArguments(*plugin, first, last, "ApplyProc_"));
 }
 
 std::unique_ptr<core::KeyValue> NodeFactory<core::KeyValue>::make(
