@@ -1,5 +1,7 @@
 #include "vm_test_support.h"
 
+#include <charconv>
+#include <cmath>
 #include <sstream>
 
 #include "values/value_text.h"
@@ -117,7 +119,34 @@ std::string dumpCode(const Program& program) {
 }
 
 std::string describe(const Dynamic& value) {
-    return std::string(utils::kindName(value.kind())) + ":" + utils::toText(value).toStdString();
+    std::string text = std::string(utils::kindName(value.kind())) + ":";
+    switch (value.kind()) {
+        case Dynamic::FLOAT: {
+            char digits[64];
+            const auto end = std::to_chars(digits, digits + sizeof digits, value.asFloat()).ptr;
+            return text.append(digits, end);
+        }
+        case Dynamic::DATETIME: {
+            const utils::DateTime& dt = value.asDateTime();
+            return text + std::to_string(dt.localMilliseconds) + "@" +
+                   std::to_string(dt.offsetSeconds);
+        }
+        default:
+            return text + utils::toText(value).toStdString();
+    }
+}
+
+bool sameValue(const Dynamic& a, const Dynamic& b) {
+    if (a.kind() == Dynamic::FLOAT && b.kind() == Dynamic::FLOAT) {
+        const double x = a.asFloat();
+        const double y = b.asFloat();
+        return (std::isnan(x) && std::isnan(y)) || (x == y && std::signbit(x) == std::signbit(y));
+    }
+    if (a.kind() == Dynamic::DATETIME && b.kind() == Dynamic::DATETIME) {
+        return a.asDateTime().localMilliseconds == b.asDateTime().localMilliseconds &&
+               a.asDateTime().offsetSeconds == b.asDateTime().offsetSeconds;
+    }
+    return a == b;
 }
 
 }  // namespace zv::siem::qzinterpreter::testing

@@ -87,7 +87,12 @@ Evaluation evaluate(ProgramBuilder& builder);
 // (unassigned numbers print as "?<number> <operand>").
 std::string dumpCode(const Program& program);
 
-// The value as one compact text: kind name, a colon, the value's text ("NUMBER:3", "NIL:null").
+// The value as one compact text: kind name, a colon, the value's text ("NUMBER:3", "NIL:null");
+// a FLOAT in its shortest exact digits, a DATETIME as its two fields "localMs@offsetS".
 std::string describe(const utils::Dynamic& value);
+
+// Equality of values that also tells FLOATs apart by the sign of zero, counts NaN equal to NaN,
+// and compares DATETIMEs field by field.
+bool sameValue(const utils::Dynamic& a, const utils::Dynamic& b);
 
 }  // namespace zv::siem::qzinterpreter::testing
