@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "qzinterpreter/json/ast_build_phases.h"
 #include "qzinterpreter/json/node_dispatch.h"
 #include "qzinterpreter/json/property_access.h"
 
