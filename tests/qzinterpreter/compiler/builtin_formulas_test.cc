@@ -3,6 +3,7 @@
 // NIL, which erases the target).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "compiler_test_support.h"
@@ -202,6 +203,19 @@ TEST(BuiltinFormulasVariablesTest, FunctionsLeaveTheirVariablesAlone) {
     EXPECT_EQ(toJson(*record.findValue("b")), "[2]");
     EXPECT_EQ(toJson(*record.findValue("c")), R"("b")");
     EXPECT_EQ(toJson(*record.findValue("e")), "1");
+}
+
+// bool() of a text reads the environment's locale once per process; a locale name that is not
+// installed falls back to the classic locale instead of ending the run. The child process of the
+// death test starts afresh, so its first conversion reads the changed environment.
+TEST(BuiltinFormulasLocaleDeathTest, UnknownLocaleFallsBackToClassic) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setenv("LC_ALL", "xx_XX.NOT-INSTALLED", 1);
+            std::exit(evaluateToJson(call("bool", {text("FALSE")})) == "false" ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
