@@ -157,6 +157,9 @@ TEST(GlobPatternTest, LongTextMatchesWithoutRecursion) {
     EXPECT_EQ(replace(pattern, text, 1), "<>");
     const GlobPattern stars{DynamicString("*a*b*c*d*")};
     EXPECT_EQ(replace(stars, std::string(100000, 'x'), 1), std::string(100000, 'x'));
+    // One match per byte: the result grows geometrically, not by one copy per match.
+    const GlobPattern empty{DynamicString("")};
+    EXPECT_EQ(replace(empty, std::string(200000, 'x'), 200000).size(), 600000u);
 }
 
 }  // namespace
