@@ -2,6 +2,7 @@
 // s1. Every operation is forgiving: a kind it does not handle gives NIL, never an error, and NIL
 // stands for an absent operand in a way of its own for each operation. NUMBER results wrap around
 // in two's complement, which is why they are computed in unsigned arithmetic.
+#include <cassert>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -142,6 +143,7 @@ bool ordered(Order order, const T& l, const T& r) noexcept {
         case Order::LessEqual: return l <= r;
         case Order::GreaterEqual: return l >= r;
     }
+    assert(false && "an ordering outside the four");
     return false;
 }
 
