@@ -5,12 +5,17 @@
 #include <string>
 
 #include "qzinterpreter/vm/virtual_machine.h"
+#include "value_makers.h"
 #include "vm_test_support.h"
 
 namespace zv::siem::qzinterpreter {
 namespace {
 
+using testing::describe;
 using testing::evaluate;
+using testing::Lst;
+using testing::N;
+using testing::S;
 using testing::ProgramBuilder;
 using testing::runOn;
 using utils::Dynamic;
@@ -63,6 +68,30 @@ TEST(Run, UnknownOpcodesFailWhenRunNotWhenBuilt) {
 TEST(Run, HaltWithResultAfterNoAbortIsAFailure) {
     // A stop that wrote no result code must not read as success.
     EXPECT_EQ(runAlone(ProgramBuilder().op(Opcode::HaltWithResult).build(false)), 1);
+}
+
+TEST(Run, ErrorReleasesTheStackAndReachesTheCaller) {
+    // Temporaries on the stack when a handler throws are destroyed while the error propagates.
+    ProgramBuilder builder;
+    builder.push(S("a long text that lives on the heap")).push(N(1)).op(Opcode::MakeList, 2);
+    builder.push(Lst({S("another long text on the heap")})).push(N(0)).op(Opcode::IndexDict);
+    EXPECT_EQ(errorOf(builder.build()), "Can't cast from LIST to DICTIONARY");
+}
+
+TEST(Run, VariableReferencesSurviveInsertionsIntoTheRecord) {
+    Dynamic::Dictionary record;
+    record.insert(Dynamic::String("a"), S("kept"));
+    ProgramBuilder builder;
+    builder.op(Opcode::PushVar, static_cast<int64_t>(builder.variable("a")));
+    for (int i = 0; i < 200; ++i) {
+        const std::string name = "field" + std::to_string(i);
+        builder.push(N(i)).op(Opcode::StoreVar, static_cast<int64_t>(builder.variable(name.c_str())));
+    }
+    const auto result = evaluate(builder, record);
+    EXPECT_EQ(record.count(), 201u);
+    ASSERT_EQ(result.entries.size(), 1u);
+    EXPECT_EQ(describe(result.top()), "STRING:kept");
+    EXPECT_EQ(result.topKind(), EntryKind::VariableRef);
 }
 
 TEST(ControlFlow, CheckBoolKeepsBoolsTurnsNilFalseAndJumpsOverOthers) {
