@@ -126,8 +126,8 @@ struct HandWritten {
         const Dynamic* message = record.findValue("msg");
         put(record, "message",
             message != nullptr && message->kind() == Dynamic::STRING
-                ? Dynamic(password.replace(message->asString(), redacted,
-                                           message->asString().length()))
+                ? Dynamic(
+                      password.replace(message->asString(), redacted, message->asString().length()))
                 : Dynamic());
 
         const Dynamic* ts = record.findValue("ts");

@@ -12,21 +12,16 @@ namespace {
 
 using utils::DynamicString;
 
-constexpr auto kRegexFlags =
-    std::regex::ECMAScript | std::regex::nosubs | std::regex::optimize;
+constexpr auto kRegexFlags = std::regex::ECMAScript | std::regex::nosubs | std::regex::optimize;
 
 // The standard grammar's '.' in ECMAScript mode: any byte but a line feed or carriage return.
 constexpr const char* kAnyByte = "[^\\n\\r]";
 // A class that matches no byte (RE2 reads Latin-1, so no character lies above 0xff).
 constexpr const char* kNoByte = "[^\\x00-\\xff]";
 
-bool isRegexSpecial(char c) {
-    return c != '\0' && std::strchr("$()+.^{|}", c) != nullptr;
-}
+bool isRegexSpecial(char c) { return c != '\0' && std::strchr("$()+.^{|}", c) != nullptr; }
 
-bool isGlobEscapable(char c) {
-    return c != '\0' && std::strchr("*?\\[]", c) != nullptr;
-}
+bool isGlobEscapable(char c) { return c != '\0' && std::strchr("*?\\[]", c) != nullptr; }
 
 void appendByte(std::string& out, char c) {
     char hex[5];
@@ -130,8 +125,8 @@ Translation translate(const char* glob, size_t length, bool withLinear) {
                 classText += ']';
                 t.regexText += classText;
                 if (withLinear && t.linear) {
-                    t.linear = isSelfContainedClass(body) &&
-                               appendProbedClass(classText, t.linearText);
+                    t.linear =
+                        isSelfContainedClass(body) && appendProbedClass(classText, t.linearText);
                 }
                 i = close;
                 break;

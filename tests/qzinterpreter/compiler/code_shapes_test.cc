@@ -51,8 +51,8 @@ const ShapeCase kShapes[] = {
      "PushVar 0\nPushConst 3\nNotEqual\nStoreVar 1\n"},
     {"EqualsFoldedList", set(call("==", {var("x"), list({number(1), number(2)})})),
      "VarEqualsConst 21474836480\nStoreVar 1\n"},
-    {"EqualsConstantInSubnetIsNullTest", set(call("==", {var("x"), call("in_subnet",
-                                                                        {var("ip"), number(3)})})),
+    {"EqualsConstantInSubnetIsNullTest",
+     set(call("==", {var("x"), call("in_subnet", {var("ip"), number(3)})})),
      "VarIsNull 1\nStoreVar 2\n"},
     {"And", set(call("and", {var("a"), var("b")})),
      "PushVar 1\nCheckBool 5\nJumpIfFalse 4\nPop\nPushVar 0\nCheckBool 1\nStoreVar 2\n"},
@@ -166,8 +166,8 @@ TEST(CompilerTablesTest, FoldedAndBuiltObjectsInsertInOppositeOrders) {
     }
     const RunResult folded =
         runFormula(set(keyValue({{first, number(1)}, {second, number(2)}})), "{}");
-    const RunResult built = runFormula(set(keyValue({{first, number(1)}, {second, var("two")}})),
-                                       R"({"two":2})");
+    const RunResult built =
+        runFormula(set(keyValue({{first, number(1)}, {second, var("two")}})), R"({"two":2})");
     const std::string ascending = "{\"" + first + "\":1,\"" + second + "\":2}";
     const std::string descending = "{\"" + second + "\":2,\"" + first + "\":1}";
     const std::string foldedJson = toJson(*folded.record.asDictionary().findValue("r"));

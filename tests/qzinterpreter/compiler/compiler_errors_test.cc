@@ -17,8 +17,7 @@ struct ErrorCase {
     std::string error;
 };
 
-const std::string kNamespaceError =
-    "Incompatible AST, number of namespaces using inside AST: ";
+const std::string kNamespaceError = "Incompatible AST, number of namespaces using inside AST: ";
 const std::string kReplaceError =
     "QZ builtin 'replace': third arguement type must be string literal.";
 
