@@ -150,6 +150,7 @@ void IrGenerator::emitSwitch(const AstNode& node, const AstNode* selector, const
 namespace {
 
 Program compile(const Ast& ast, uint64_t namespaceCount, bool withClosingInstructions) {
+    if (ast.empty()) throw std::runtime_error("Can't compile an empty AST.");
     details::IrGenerator generator(namespaceCount);
     for (auto node = ast.rbegin(); node != ast.rend(); ++node) (*node)->accept(generator);
     return generator.assemble(ast.front().get(), withClosingInstructions);
