@@ -29,7 +29,7 @@ rapidjson::SizeType sizeOf(const Dynamic::String& text) {
 // A growable output area. Callers reserve the most bytes they can write, then write through
 // the cursor without further checks.
 class CompactBuffer {
-public:
+  public:
     CompactBuffer() : begin_(local_), cursor_(local_), limit_(local_ + sizeof local_) {}
     CompactBuffer(const CompactBuffer&) = delete;
     CompactBuffer& operator=(const CompactBuffer&) = delete;
@@ -39,7 +39,10 @@ public:
         return cursor_;
     }
     void commit(char* cursor) { cursor_ = cursor; }
-    void put(char c) { *reserve(1) = c; ++cursor_; }
+    void put(char c) {
+        *reserve(1) = c;
+        ++cursor_;
+    }
     void append(const char* data, size_t size) {
         std::memcpy(reserve(size), data, size);
         cursor_ += size;
@@ -50,7 +53,7 @@ public:
     const char* data() const { return begin_; }
     size_t size() const { return static_cast<size_t>(cursor_ - begin_); }
 
-private:
+  private:
     void grow(size_t count) {
         const size_t used = size();
         size_t capacity = static_cast<size_t>(limit_ - begin_) * 2;
@@ -100,10 +103,10 @@ inline char* writeEscape(char* out, unsigned char byte) {
 // The bytes among the sixteen that need an escape (a quote, a backslash or a control byte), one
 // bit each.
 inline unsigned specialBytes(__m128i block) {
-    const __m128i special = _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('"')),
-                     _mm_cmpeq_epi8(block, _mm_set1_epi8('\\'))),
-        _mm_cmpeq_epi8(_mm_min_epu8(block, _mm_set1_epi8(0x1F)), block));
+    const __m128i special =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('"')),
+                                  _mm_cmpeq_epi8(block, _mm_set1_epi8('\\'))),
+                     _mm_cmpeq_epi8(_mm_min_epu8(block, _mm_set1_epi8(0x1F)), block));
     return static_cast<unsigned>(_mm_movemask_epi8(special));
 }
 

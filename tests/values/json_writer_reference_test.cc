@@ -94,7 +94,7 @@ TEST(JsonWriterReferenceTest, EscapeAtEveryPositionOfEveryLength) {
 }
 
 class RandomValues {
-public:
+  public:
     explicit RandomValues(uint64_t seed) : random_(seed) {}
 
     Dynamic value(int depth) {
@@ -104,8 +104,7 @@ public:
             case 1:
                 return Dynamic(below(2) == 1);
             case 2:
-                return Dynamic(static_cast<int64_t>(random_() >> below(64)) *
-                               (below(2) ? 1 : -1));
+                return Dynamic(static_cast<int64_t>(random_() >> below(64)) * (below(2) ? 1 : -1));
             case 3: {
                 // Any bit pattern: tiny, huge, subnormal, NaN and infinities included.
                 const uint64_t bits = random_();
@@ -133,7 +132,7 @@ public:
         }
     }
 
-private:
+  private:
     uint64_t below(uint64_t bound) { return random_() % bound; }
 
     Dynamic::String text() {
