@@ -87,6 +87,10 @@ TEST(RawMessageTest, MatchesTheDictionaryWrittenAsJson) {
     for (int byte = 1; byte < 256; ++byte) {
         lines.push_back(std::string(1, static_cast<char>(byte)));
         lines.push_back("ab" + std::string(1, static_cast<char>(byte)) + "cd");
+        // Long enough for the eight-byte scan, the byte at every place of a block.
+        std::string line(40, 'a');
+        line[byte % 24] = static_cast<char>(byte);
+        lines.push_back(line);
     }
     const std::string tags[] = {"", "tag \"q\" \\ \x01"};
     std::string reused = "left over from an earlier line";

@@ -1,6 +1,7 @@
 #include "brennick/src/raw_message.h"
 
 #include <array>
+#include <cstring>
 #include <utility>
 
 namespace zv::siem::brennick {
@@ -41,13 +42,33 @@ constexpr std::array<char, 256> makeEscapes() {
 }
 constexpr std::array<char, 256> kEscapes = makeEscapes();
 
-// Copies each run of bytes that needs no escape in one step.
+// True when one of the eight bytes needs an escape: below 0x20, a quote or a backslash.
+bool needsEscape(uint64_t bytes) {
+    constexpr uint64_t kOnes = 0x0101010101010101;
+    constexpr uint64_t kHighs = 0x8080808080808080;
+    const uint64_t quotes = bytes ^ (kOnes * '"');
+    const uint64_t backslashes = bytes ^ (kOnes * '\\');
+    // A byte below n (n <= 128) borrows into its high bit only when its own high bit is clear.
+    const uint64_t controls = (bytes - kOnes * 0x20) & ~bytes;
+    const uint64_t zeroQuotes = (quotes - kOnes) & ~quotes;
+    const uint64_t zeroBackslashes = (backslashes - kOnes) & ~backslashes;
+    return ((controls | zeroQuotes | zeroBackslashes) & kHighs) != 0;
+}
+
+// Copies each run of bytes that needs no escape in one step, skipping eight bytes at a time.
 void appendJsonString(std::string& out, std::string_view text) {
     constexpr char kHex[] = "0123456789ABCDEF";
     out.push_back('"');
     const char* run = text.data();
     const char* const end = run + text.size();
     for (const char* p = run; p != end; ++p) {
+        while (end - p >= 8) {
+            uint64_t bytes;
+            std::memcpy(&bytes, p, 8);
+            if (needsEscape(bytes)) break;
+            p += 8;
+        }
+        if (p == end) break;
         const auto byte = static_cast<unsigned char>(*p);
         const char escape = kEscapes[byte];
         if (escape == 0) continue;
