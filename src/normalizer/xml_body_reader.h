@@ -11,10 +11,11 @@
 
 namespace zv::siem::normalizer {
 
-// DICTIONARY: the read ended (also when the document is malformed or empty, or longer than the
-// library can take, in which case nothing is added); the target's entries have been moved into
-// it and the target is left fit only to be assigned or destroyed. NIL: an exception stopped the
-// read and its text went to standard error; the target keeps what the walk had added.
+// DICTIONARY: the read ended, also on a malformed document (what was read before the fault
+// stays) and on a body that is empty or longer than the library takes (nothing is added); the
+// target's entries have been moved into it and the target is left fit only to be assigned or
+// destroyed. NIL: an exception stopped the read and its text went to standard error; the target
+// keeps what the walk had added.
 utils::Dynamic parseXml(const utils::Dynamic::String& body, utils::Dynamic::Dictionary& target,
                         bool trim);
 utils::Dynamic parseXml(const char* data, uint64_t length, utils::Dynamic::Dictionary& target,
