@@ -25,7 +25,8 @@ constexpr int kReaderOptions = XML_PARSE_NONET;
 const char* text(const xmlChar* value) { return reinterpret_cast<const char*>(value); }
 
 // Owns the pull reader of one read. The reader reads the caller's bytes in place through an
-// input buffer of its own, which it frees with itself; the bytes outlive it.
+// input buffer of its own, which it frees with itself; the bytes outlive it. No encoding is
+// forced: UTF-8 unless the document declares another, which the library converts.
 class XmlReaderHolder {
   public:
     XmlReaderHolder(const char* data, int length)
