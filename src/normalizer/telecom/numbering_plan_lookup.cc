@@ -1,6 +1,7 @@
 #include "normalizer/telecom/numbering_plan_lookup.h"
 
 #include <algorithm>
+#include <string_view>
 #include <tuple>
 
 namespace zv::siem::normalizer {
@@ -104,7 +105,8 @@ MsisdnLookup::MsisdnLookup(const utils::DynamicString& number, std::span<const M
     // current one; the table keeps each code's rows together, so this makes one run per code.
     for (const MsisdnPrefix* row = table.data(); row != end_;) {
         const MsisdnPrefix* begin = row;
-        while (row != end_ && row->countryCode == begin->countryCode) ++row;
+        const std::string_view code = begin->countryCode.view();
+        while (row != end_ && row->countryCode.view() == code) ++row;
         runs_.emplace_back(begin, row);
     }
 
