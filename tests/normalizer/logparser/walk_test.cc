@@ -8,6 +8,7 @@
 #include "normalizer/logparser/csv_token.h"
 #include "normalizer/logparser/end_token.h"
 #include "normalizer/logparser/format_token.h"
+#include "normalizer/logparser/pattern_tokens.h"
 #include "normalizer/logparser/rest_token.h"
 #include "normalizer/logparser/text_parse_tree.h"
 #include "normalizer/logparser/until_token.h"
@@ -214,14 +215,20 @@ TEST_F(WalkTest, ConsumingCycleIsFollowedEveryTurn) {
 }
 
 TEST_F(WalkTest, LargestBodyThroughASelfLoopDoesNotExhaustTheStack) {
+    // One LITERAL per byte: the path grows to one token per byte of the largest accepted body.
     auto& root = format();
-    auto& one = fixed("x");
+    auto& one = token<LiteralToken>("{}");
     link(root, one);
     link(one, one);
     link(one, end("e"));
     const std::string body(59999, 'x');
     EXPECT_EQ(walk(root, body), "e");
-    EXPECT_EQ(walk(root, body + "y"), "none");
+    // Without an END token the walk backtracks through the whole path and fails.
+    auto& root2 = format();
+    auto& loop = token<LiteralToken>("{}");
+    link(root2, loop);
+    link(loop, loop);
+    EXPECT_EQ(walk(root2, body), "none");
 }
 
 TEST_F(WalkTest, AssigningTokensLeaveTheEarliestValue) {
