@@ -108,16 +108,19 @@ const FormulaProgram* TextParseTreeNode::parse(const char* begin, const char* en
 
 void storeCapturedText(AbstractNormalizationContext& context, const Dynamic::String& reference,
                        const char* begin, const char* end) {
-    Dynamic& entry = context.record()[reference];
-    const auto size = static_cast<size_t>(end - begin);
-    if (entry.kind() == Dynamic::STRING) {
-        Dynamic::String& old = entry.asString();
-        Dynamic::String text(begin, size);
-        text.append(' ');
-        text.append(old);
-        old = std::move(text);
+    // One lookup: a new key takes the text directly, without a NIL entry first.
+    Dynamic text(Dynamic::String(begin, static_cast<size_t>(end - begin)));
+    auto [entry, inserted] = context.record().insert(
+        utils::ArgRef<Dynamic::String>::copy(reference), utils::ArgRef<Dynamic>::move(text));
+    if (inserted) return;
+    Dynamic& value = entry->value;
+    if (value.kind() == Dynamic::STRING) {
+        Dynamic::String& joined = text.asString();
+        joined.append(' ');
+        joined.append(value.asString());
+        value.asString().swap(joined);
     } else {
-        entry = Dynamic(Dynamic::String(begin, size));
+        value = std::move(text);
     }
 }
 
