@@ -1,16 +1,16 @@
 // Program: one compiled formula. Seven tables, in this order: the code, the plugin functions, the
 // plugin procedures, the constants (0 NIL, 1 true, 2 false, then the formula's own), the
-// variables, the regular expressions of replace calls and the constant subnets. Built once when
+// variables, the glob patterns of replace calls and the constant subnets. Built once when
 // the rules are loaded and only read afterwards; it owns its tables and shares its plugins.
 // The accessors trust their indexes: only the compiler builds programs.
 #pragma once
 
 #include <cstdint>
 #include <memory>
-#include <regex>
 #include <vector>
 
 #include "qzinterpreter/ast/plugin.h"
+#include "qzinterpreter/vm/glob_pattern.h"
 #include "qzinterpreter/vm/instruction.h"
 #include "qzinterpreter/vm/ipv4.h"
 #include "values/dynamic.h"
@@ -29,7 +29,7 @@ public:
     using PluginProcedures = std::vector<std::shared_ptr<PluginProcedure>>;
     using Constants = std::vector<utils::Dynamic>;
     using Variables = std::vector<ProgramVariable>;
-    using Regexes = std::vector<std::regex>;
+    using Regexes = std::vector<GlobPattern>;
     using Subnets = std::vector<IPv4Subnet>;
 
     // Takes over the tables and trims each to its size. constants must start with NIL, true,
@@ -61,7 +61,7 @@ public:
         return *pluginProcedures_[i];
     }
     const ProgramVariable& variableAt(uint64_t i) const noexcept { return variables_[i]; }
-    const std::regex& regexAt(uint64_t i) const noexcept { return regexes_[i]; }
+    const GlobPattern& regexAt(uint64_t i) const noexcept { return regexes_[i]; }
     const IPv4Subnet& subnetAt(uint64_t i) const noexcept { return subnets_[i]; }
 
 private:

@@ -31,7 +31,7 @@ uint64_t ProgramBuilder::subnet(IPv4Subnet subnet) {
     return subnets_.size() - 1;
 }
 
-uint64_t ProgramBuilder::regex(std::regex pattern) {
+uint64_t ProgramBuilder::regex(GlobPattern pattern) {
     regexes_.push_back(std::move(pattern));
     return regexes_.size() - 1;
 }

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,7 +22,7 @@ public:
     uint64_t constant(utils::Dynamic value);
     uint64_t variable(const char* name, uint64_t namespaceIndex = 0);
     uint64_t subnet(IPv4Subnet subnet);
-    uint64_t regex(std::regex pattern);
+    uint64_t regex(GlobPattern pattern);
     uint64_t function(std::shared_ptr<PluginFunction> plugin);
     uint64_t procedure(std::shared_ptr<PluginProcedure> plugin);
 
