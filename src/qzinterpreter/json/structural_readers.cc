@@ -2,6 +2,7 @@
 // conditions, lists, key-value objects, switches and indexes.
 #include <stdexcept>
 
+#include "qzinterpreter/json/node_keywords.h"
 #include "qzinterpreter/json/node_readers.h"
 #include "qzinterpreter/json/property_access.h"
 #include "values/linq_collection.h"
@@ -83,7 +84,7 @@ bool isCaseInsensitiveKey(const Dynamic& value) {
     if (value.kind() != Dynamic::DICTIONARY) return false;
     const Dynamic* type = findProperty(value.asDictionary(), "type");
     return type != nullptr && type->kind() == Dynamic::STRING &&
-           type->asString() == "CaseInsensitiveString";
+           matchesKeyword<core::CaseInsensitiveString>(type->asString());
 }
 
 const Dynamic& JsonQzAstNodeParser<core::Atom>::parse(const Dynamic::Dictionary& node,
@@ -127,7 +128,7 @@ VariableRead JsonQzAstNodeParser<core::StAssign>::parse(const Dynamic::Dictionar
         requireName(node, "lvalue", "'lvalue' property must be non-empty string.");
     // Read as a required object: a non-object "rvalue" gives the property text.
     const Dynamic::Dictionary& rvalue = requireProperty<Dynamic::Dictionary>(node, "rvalue");
-    toProcces.emplace_back(rvalue, ExpectedType::make<core::Expression>("Expression"));
+    toProcces.emplace_back(rvalue, expectedTypeOf<core::Expression>());
     return VariableRead{lvalue, readNamespace(node)};
 }
 
