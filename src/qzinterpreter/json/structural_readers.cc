@@ -1,5 +1,6 @@
 // The readers of the 14 structural node classes that have one: atoms, variables, assignments,
 // conditions, lists, key-value objects, switches and indexes.
+#include <cassert>
 #include <stdexcept>
 
 #include "qzinterpreter/json/node_keywords.h"
@@ -23,10 +24,15 @@ const char* atomTypeFor(Dynamic::Kind kind) {
             return "String";
         case Dynamic::NIL:
             return "Null";
-        default:
+        case Dynamic::DICTIONARY:
+        case Dynamic::LIST:
+        case Dynamic::SLICE:
+        case Dynamic::DATETIME:
             // Containers (and kinds that JSON text never yields) pass under any atom keyword.
             return nullptr;
     }
+    assert(!"Dynamic of none of the nine kinds");
+    return nullptr;
 }
 
 const Dynamic::String& requireName(const Dynamic::Dictionary& node, const char* key,
