@@ -5,6 +5,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <cassert>
 #include <cmath>
 
 namespace zv::siem::utils {
@@ -75,9 +76,11 @@ void writeJson(const Dynamic& value, Writer& writer) {
         }
         case Dynamic::NIL:
         case Dynamic::SLICE:
-            break;
+            writer.Null();
+            return;
     }
-    // NIL, SLICE and any number outside the nine kinds.
+    // A value holds one of the nine kinds; a release build writes anything else as null.
+    assert(!"Dynamic of none of the nine kinds");
     writer.Null();
 }
 
