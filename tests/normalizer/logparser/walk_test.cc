@@ -5,11 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "normalizer/logparser/csv_token.h"
 #include "normalizer/logparser/end_token.h"
 #include "normalizer/logparser/format_token.h"
+#include "normalizer/logparser/pattern_tokens.h"
+#include "normalizer/logparser/rest_token.h"
 #include "normalizer/logparser/text_parse_tree.h"
+#include "normalizer/logparser/until_token.h"
+#include "normalizer/logparser/word_token.h"
 #include "normalizer/support/fake_formula.h"
 #include "normalizer/support/record_context.h"
+#include "values/json_reader.h"
 #include "values/value_text.h"
 
 namespace zv::siem::normalizer::logparser::core {
@@ -70,9 +76,19 @@ protected:
         Dynamic::Dictionary formula;
         formula.insert(Dynamic::String("name"), Dynamic(name));
         properties.insert(Dynamic::String("formula"), Dynamic(std::move(formula)));
-        return add(std::make_unique<EndToken>(&properties, normalizer::testing::fakeFormulaMaker()));
+        return add(
+            std::make_unique<EndToken>(&properties, normalizer::testing::fakeFormulaMaker()));
     }
-    static void link(TextParseTreeNode& parent, TextParseTreeNode& child) { parent.addChild(child); }
+    // A real token made from JSON properties.
+    template <class Token>
+    TextParseTreeNode& token(const std::string& json) {
+        Dynamic seed;
+        const Dynamic props = utils::parseJson(json.data(), json.size(), seed, false);
+        return add(std::make_unique<Token>(&props.asDictionary()));
+    }
+    static void link(TextParseTreeNode& parent, TextParseTreeNode& child) {
+        parent.addChild(child);
+    }
 
     // The name of the END token reached, or "none".
     std::string walk(const TextParseTreeNode& root, const std::string& body) {
@@ -100,12 +116,8 @@ TEST_F(WalkTest, FormatThenEndMatchesOnlyBlankBodies) {
         std::string reached;
     };
     const Case cases[] = {
-        {"", "e"},
-        {"  \t\r\n", "e"},
-        {std::string("\0\0", 2), "e"},
-        {"x", "none"},
-        {" \v", "none"},
-        {" \f", "none"},
+        {"", "e"},        {"  \t\r\n", "e"}, {std::string("\0\0", 2), "e"},
+        {"x", "none"},    {" \v", "none"},   {" \f", "none"},
         {"\x80", "none"},
     };
     for (const Case& c : cases) EXPECT_EQ(walk(root, c.body), c.reached) << c.body;
@@ -203,14 +215,52 @@ TEST_F(WalkTest, ConsumingCycleIsFollowedEveryTurn) {
 }
 
 TEST_F(WalkTest, LargestBodyThroughASelfLoopDoesNotExhaustTheStack) {
+    // One LITERAL per byte: the path grows to one token per byte of the largest accepted body.
     auto& root = format();
-    auto& one = fixed("x");
+    auto& one = token<LiteralToken>("{}");
     link(root, one);
     link(one, one);
     link(one, end("e"));
     const std::string body(59999, 'x');
     EXPECT_EQ(walk(root, body), "e");
-    EXPECT_EQ(walk(root, body + "y"), "none");
+    // Without an END token the walk backtracks through the whole path and fails.
+    auto& root2 = format();
+    auto& loop = token<LiteralToken>("{}");
+    link(root2, loop);
+    link(loop, loop);
+    EXPECT_EQ(walk(root2, body), "none");
+}
+
+TEST_F(WalkTest, AssigningTokensLeaveTheEarliestValue) {
+    // Stores run from the END token upward and UNTIL overwrites, so the first UNTIL wins.
+    auto& root = format();
+    auto& first = token<UntilToken>(R"({"value":";","reference":"x"})");
+    auto& second = token<UntilToken>(R"({"value":";","reference":"x"})");
+    auto& word = token<WordToken>(R"({"reference":"w"})");
+    link(root, first);
+    link(first, second);
+    link(second, word);
+    link(word, end("e"));
+    EXPECT_EQ(walk(root, "a; b; c"), "e");
+    EXPECT_EQ(recordText(), R"({"x":"a","w":"c"})");
+}
+
+TEST_F(WalkTest, SelfListingTokensThatMatchAnEmptyRestEnd) {
+    auto& root = format();
+    auto& rest = token<RestToken>(R"({"reference":"x"})");
+    auto& csv = token<CsvToken>(R"({"reference":"x"})");
+    link(root, rest);
+    link(rest, rest);
+    link(rest, csv);
+    link(csv, csv);
+    link(csv, rest);
+    EXPECT_EQ(walk(root, "a,b"), "none");
+    // The inner REST (at the end) and CSV each take an empty rest; a REST or CSV already on the
+    // path at that position is not tried again.
+    link(csv, end("e"));
+    EXPECT_EQ(walk(root, "a,b"), "e");
+    // CSV stores NIL, the inner REST turns it into "", the outer one puts "a,b" and a space before.
+    EXPECT_EQ(recordText(), R"({"x":"a,b "})");
 }
 
 TEST_F(WalkTest, ExceptionsOfTokensPassThrough) {
