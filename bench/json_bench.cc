@@ -5,6 +5,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -163,11 +164,55 @@ void BM_RapidJsonDomParse(benchmark::State& state) {
 }
 BENCHMARK(BM_RapidJsonDomParse);
 
+// The writers run over the first `count` records (all of them for 0). A few dozen records stay
+// in the cache, as the event that the line loop has just built does; all ten thousand do not,
+// and then every walk waits on memory.
+std::vector<Dynamic> recordsToWrite(int64_t count) {
+    const auto& texts = messages();
+    const size_t size = count == 0 ? texts.size() : std::min(texts.size(), size_t(count));
+    // Spread over every source's lines.
+    std::vector<Dynamic> values;
+    for (size_t i = 0; i < size; ++i) values.push_back(read(texts[i * texts.size() / size]));
+    return values;
+}
+
+// RapidJSON's compact SAX writer driven over a Dynamic, as the writer used to be built.
+void writeWithRapidJson(const Dynamic& value, rapidjson::Writer<rapidjson::StringBuffer>& writer) {
+    switch (value.kind()) {
+        case Dynamic::BOOL:
+            writer.Bool(value.asBool());
+            return;
+        case Dynamic::NUMBER:
+            writer.Int64(value.asNumber());
+            return;
+        case Dynamic::FLOAT:
+            writer.Double(value.asFloat());
+            return;
+        case Dynamic::STRING:
+            writer.String(value.asString().data(),
+                          static_cast<rapidjson::SizeType>(value.asString().length()));
+            return;
+        case Dynamic::DICTIONARY:
+            writer.StartObject();
+            for (const auto& node : value.asDictionary()) {
+                writer.Key(node.key.data(), static_cast<rapidjson::SizeType>(node.key.length()));
+                writeWithRapidJson(node.value, writer);
+            }
+            writer.EndObject();
+            return;
+        case Dynamic::LIST:
+            writer.StartArray();
+            for (const Dynamic& element : value.asList()) writeWithRapidJson(element, writer);
+            writer.EndArray();
+            return;
+        default:
+            writer.Null();
+    }
+}
+
 void BM_WriteCompactJson(benchmark::State& state) {
     if (!haveMessages(state)) return;
-    const auto& texts = messages();
-    std::vector<Dynamic> values;
-    for (const std::string& text : texts) values.push_back(read(text));
+    const std::vector<Dynamic> values = recordsToWrite(state.range(0));
     // Written texts read back to records of the same size: the writer is not broken.
     std::vector<std::string> written(values.size());
     for (size_t i = 0; i < values.size(); ++i) {
@@ -184,16 +229,50 @@ void BM_WriteCompactJson(benchmark::State& state) {
     }
     report(state, written);
 }
-BENCHMARK(BM_WriteCompactJson);
+BENCHMARK(BM_WriteCompactJson)->Arg(64)->Arg(0);
 
+// The same records through RapidJSON's own writer into a reused buffer.
+void BM_RapidJsonWrite(benchmark::State& state) {
+    if (!haveMessages(state)) return;
+    const std::vector<Dynamic> values = recordsToWrite(state.range(0));
+    rapidjson::StringBuffer buffer;
+    std::vector<std::string> written;
+    for (const Dynamic& value : values) {
+        buffer.Clear();
+        rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+        writeWithRapidJson(value, writer);
+        written.emplace_back(buffer.GetString(), buffer.GetSize());
+        std::string ours;
+        zv::siem::utils::writeCompactJson(value, ours);
+        if (ours != written.back()) return state.SkipWithError("the writers disagree");
+    }
+    for (auto _ : state) {
+        for (const Dynamic& value : values) {
+            buffer.Clear();
+            rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+            writeWithRapidJson(value, writer);
+            benchmark::DoNotOptimize(buffer.GetString());
+        }
+    }
+    report(state, written);
+}
+BENCHMARK(BM_RapidJsonWrite)->Arg(64)->Arg(0);
+
+// RapidJSON writing its own documents (contiguous pool memory) into a reused buffer.
 void BM_RapidJsonDomWrite(benchmark::State& state) {
     if (!haveMessages(state)) return;
-    const auto& texts = messages();
+    const auto& all = messages();
+    const size_t count = state.range(0) == 0 ? all.size() : size_t(state.range(0));
+    std::vector<std::string> texts;
+    for (size_t i = 0; i < std::min(count, all.size()); ++i) {
+        texts.push_back(all[i * all.size() / std::min(count, all.size())]);
+    }
     std::vector<rapidjson::Document> documents(texts.size());
     for (size_t i = 0; i < texts.size(); ++i) documents[i].Parse(texts[i].data(), texts[i].size());
+    rapidjson::StringBuffer buffer;
     for (auto _ : state) {
         for (const rapidjson::Document& document : documents) {
-            rapidjson::StringBuffer buffer;
+            buffer.Clear();
             rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
             document.Accept(writer);
             benchmark::DoNotOptimize(buffer.GetString());
@@ -201,6 +280,6 @@ void BM_RapidJsonDomWrite(benchmark::State& state) {
     }
     report(state, texts);
 }
-BENCHMARK(BM_RapidJsonDomWrite);
+BENCHMARK(BM_RapidJsonDomWrite)->Arg(64)->Arg(0);
 
 }  // namespace

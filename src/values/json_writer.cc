@@ -1,12 +1,16 @@
 #include "values/json_writer.h"
 
+#include <emmintrin.h>
 #include <rapidjson/allocators.h>
+#include <rapidjson/internal/dtoa.h>
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
 
 #include <cassert>
+#include <charconv>
 #include <cmath>
+#include <cstring>
+#include <memory>
 
 namespace zv::siem::utils {
 namespace {
@@ -14,6 +18,253 @@ namespace {
 rapidjson::SizeType sizeOf(const Dynamic::String& text) {
     return static_cast<rapidjson::SizeType>(text.length());
 }
+
+// ---- Compact writing ------------------------------------------------------------------------
+//
+// The compact form is written by hand rather than through a SAX writer: runs of bytes that need
+// no escape are copied in one step, integers are formatted without streams, and the whole text
+// goes to one buffer that starts on the stack, so a typical event costs no allocation at all.
+// Every byte is the one the indenting writer's compact sibling would write: the same escapes
+// (upper-case hex), the same Grisu2 digits for doubles.
+
+// A growable output area. Callers reserve the most bytes they can write, then write through
+// the cursor without further checks.
+class CompactBuffer {
+  public:
+    CompactBuffer() : begin_(local_), cursor_(local_), limit_(local_ + sizeof local_) {}
+    CompactBuffer(const CompactBuffer&) = delete;
+    CompactBuffer& operator=(const CompactBuffer&) = delete;
+
+    char* reserve(size_t count) {
+        if (static_cast<size_t>(limit_ - cursor_) < count) grow(count);
+        return cursor_;
+    }
+    void commit(char* cursor) { cursor_ = cursor; }
+    void put(char c) {
+        *reserve(1) = c;
+        ++cursor_;
+    }
+    void append(const char* data, size_t size) {
+        std::memcpy(reserve(size), data, size);
+        cursor_ += size;
+    }
+    // The last byte written: a trailing separator that the closing bracket replaces.
+    char& last() { return cursor_[-1]; }
+
+    const char* data() const { return begin_; }
+    size_t size() const { return static_cast<size_t>(cursor_ - begin_); }
+
+  private:
+    void grow(size_t count) {
+        const size_t used = size();
+        size_t capacity = static_cast<size_t>(limit_ - begin_) * 2;
+        if (capacity < used + count) capacity = used + count;
+        auto block = std::make_unique<char[]>(capacity);
+        std::memcpy(block.get(), begin_, used);
+        heap_ = std::move(block);
+        begin_ = heap_.get();
+        cursor_ = begin_ + used;
+        limit_ = begin_ + capacity;
+    }
+
+    char local_[4096];
+    std::unique_ptr<char[]> heap_;
+    char* begin_;
+    char* cursor_;
+    char* limit_;
+};
+
+// 0 for a byte written as itself, otherwise the letter after the backslash ('u' for \u00XX).
+// clang-format off
+constexpr char kEscape[256] = {
+    'u', 'u', 'u', 'u', 'u', 'u', 'u', 'u', 'b', 't', 'n', 'u', 'f', 'r', 'u', 'u',
+    'u', 'u', 'u', 'u', 'u', 'u', 'u', 'u', 'u', 'u', 'u', 'u', 'u', 'u', 'u', 'u',
+      0,   0, '"',   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,
+      0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,
+      0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,
+      0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,'\\',   0,   0,   0,
+};  // the bytes from 0x60 up are all written as themselves
+// clang-format on
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+// Writes the escape of one byte that needs it; returns the new cursor.
+inline char* writeEscape(char* out, unsigned char byte) {
+    const char letter = kEscape[byte];
+    *out++ = '\\';
+    *out++ = letter;
+    if (letter == 'u') {
+        *out++ = '0';
+        *out++ = '0';
+        *out++ = kHexDigits[byte >> 4];
+        *out++ = kHexDigits[byte & 15];
+    }
+    return out;
+}
+
+// The bytes among the sixteen that need an escape (a quote, a backslash or a control byte), one
+// bit each.
+inline unsigned specialBytes(__m128i block) {
+    const __m128i special =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('"')),
+                                  _mm_cmpeq_epi8(block, _mm_set1_epi8('\\'))),
+                     _mm_cmpeq_epi8(_mm_min_epu8(block, _mm_set1_epi8(0x1F)), block));
+    return static_cast<unsigned>(_mm_movemask_epi8(special));
+}
+
+inline __m128i load16(const unsigned char* in) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+}
+
+// Writes the escaped bytes and returns the new cursor. The output must have room for six bytes
+// per input byte plus 16: whole blocks are stored before it is known how much of them is kept.
+// The input is read only inside [in, end), except that a text of 16 bytes or more is read in
+// whole blocks, the last one ending at end.
+char* writeEscaped(const unsigned char* in, const unsigned char* end, char* out) {
+    const unsigned char* const begin = in;
+    while (end - in >= 16) {
+        const __m128i block = load16(in);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
+        const unsigned mask = specialBytes(block);
+        if (mask == 0) {
+            in += 16;
+            out += 16;
+            continue;
+        }
+        const unsigned plain = static_cast<unsigned>(__builtin_ctz(mask));
+        in += plain;
+        out += plain;
+        out = writeEscape(out, *in++);
+    }
+    if (in != end && end - begin >= 16) {
+        // The tail as the end of one block that overlaps bytes already written.
+        const auto rest = static_cast<unsigned>(end - in);
+        const unsigned mask = specialBytes(load16(end - 16)) >> (16 - rest);
+        if (mask == 0) {
+            std::memcpy(out, in, rest);
+            return out + rest;
+        }
+    }
+    for (; in != end; ++in) {
+        if (kEscape[*in] == 0) {
+            *out++ = static_cast<char>(*in);
+        } else {
+            out = writeEscape(out, *in);
+        }
+    }
+    return out;
+}
+
+// The quoted, escaped form of the string's bytes.
+void writeString(const Dynamic::String& text, CompactBuffer& buffer) {
+    const size_t length = text.length();
+    char* out = buffer.reserve(length * 6 + 18);
+    *out++ = '"';
+    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+    if (text.isInline()) {
+        // An inline text lies in a block of 16 bytes: one load covers it, and the bytes past its
+        // end are masked off.
+        const __m128i block = load16(in);
+        const unsigned mask = specialBytes(block) & ((1u << length) - 1);
+        if (mask == 0) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
+            out += length;
+        } else {
+            out = writeEscaped(in, in + length, out);
+        }
+    } else {
+        out = writeEscaped(in, in + length, out);
+    }
+    *out++ = '"';
+    buffer.commit(out);
+}
+
+void writeLiteral(const char* text, size_t length, CompactBuffer& buffer) {
+    buffer.append(text, length);
+}
+
+void writeNumber(int64_t number, CompactBuffer& buffer) {
+    char* out = buffer.reserve(20);
+    buffer.commit(std::to_chars(out, out + 20, number).ptr);
+}
+
+void writeDouble(double number, CompactBuffer& buffer) {
+    // NaN and infinities have no JSON form: null keeps the text valid.
+    if (!std::isfinite(number)) return writeLiteral("null", 4, buffer);
+    // Grisu2 digits in the layout of the compact SAX writer (up to 25 bytes).
+    char* out = buffer.reserve(32);
+    buffer.commit(rapidjson::internal::dtoa(number, out));
+}
+
+void writeCompact(const Dynamic& value, CompactBuffer& buffer);
+
+// One bit per bucket that holds a chain.
+uint64_t occupiedBuckets(Dynamic::Dictionary::Node* const* buckets) {
+    static_assert(Dynamic::Dictionary::kBucketCount <= 64);
+    uint64_t occupied = 0;
+    for (uint64_t b = 0; b < Dynamic::Dictionary::kBucketCount; ++b) {
+        occupied |= uint64_t{buckets[b] != nullptr} << b;
+    }
+    return occupied;
+}
+
+void writeCompactObject(const Dynamic::Dictionary& dictionary, CompactBuffer& buffer) {
+    if (dictionary.empty()) return writeLiteral("{}", 2, buffer);
+    buffer.put('{');
+    // Chain by chain over the occupied buckets. Which of the 53 buckets hold a chain is
+    // gathered first into one word, so the walk does not branch on every empty bucket.
+    Dynamic::Dictionary::Node* const* buckets = dictionary.begin().buckets();
+    const uint64_t occupied = occupiedBuckets(buckets);
+    for (uint64_t rest = occupied; rest != 0; rest &= rest - 1) {
+        const auto b = static_cast<unsigned>(__builtin_ctzll(rest));
+        for (const Dynamic::Dictionary::Node* node = buckets[b]; node != nullptr;
+             node = node->next) {
+            writeString(node->key, buffer);
+            buffer.put(':');
+            writeCompact(node->value, buffer);
+            buffer.put(',');
+        }
+    }
+    buffer.last() = '}';
+}
+
+void writeCompactArray(const Dynamic::List& list, CompactBuffer& buffer) {
+    if (list.empty()) return writeLiteral("[]", 2, buffer);
+    buffer.put('[');
+    for (const Dynamic& element : list) {
+        writeCompact(element, buffer);
+        buffer.put(',');
+    }
+    buffer.last() = ']';
+}
+
+void writeCompact(const Dynamic& value, CompactBuffer& buffer) {
+    switch (value.kind()) {
+        case Dynamic::BOOL:
+            if (value.asBool()) return writeLiteral("true", 4, buffer);
+            return writeLiteral("false", 5, buffer);
+        case Dynamic::NUMBER:
+            return writeNumber(value.asNumber(), buffer);
+        case Dynamic::FLOAT:
+            return writeDouble(value.asFloat(), buffer);
+        case Dynamic::STRING:
+            return writeString(value.asString(), buffer);
+        case Dynamic::DICTIONARY:
+            return writeCompactObject(value.asDictionary(), buffer);
+        case Dynamic::LIST:
+            return writeCompactArray(value.asList(), buffer);
+        case Dynamic::DATETIME:
+            // Throws for an invalid or out-of-calendar value; callers write into a buffer first.
+            return writeString(value.asDateTime().toString(), buffer);
+        case Dynamic::NIL:
+        case Dynamic::SLICE:
+            return writeLiteral("null", 4, buffer);
+    }
+    // A value holds one of the nine kinds; a release build writes anything else as null.
+    assert(!"Dynamic of none of the nine kinds");
+    writeLiteral("null", 4, buffer);
+}
+
+// ---- Indented writing -------------------------------------------------------------------------
 
 template <class Writer>
 void writeJson(const Dynamic& value, Writer& writer);
@@ -35,8 +286,7 @@ void writeArray(const Dynamic::List& list, Writer& writer) {
     writer.EndArray();
 }
 
-// One walk for every writer. Strings and names go with their lengths, so NUL bytes inside them
-// come out as \u0000.
+// Strings and names go with their lengths, so NUL bytes inside them come out as \u0000.
 template <class Writer>
 void writeJson(const Dynamic& value, Writer& writer) {
     switch (value.kind()) {
@@ -69,7 +319,6 @@ void writeJson(const Dynamic& value, Writer& writer) {
             writeArray(value.asList(), writer);
             return;
         case Dynamic::DATETIME: {
-            // Throws for an invalid or out-of-calendar value; callers write into a buffer first.
             const Dynamic::String text = value.asDateTime().toString();
             writer.String(text.data(), sizeOf(text));
             return;
@@ -84,45 +333,29 @@ void writeJson(const Dynamic& value, Writer& writer) {
     writer.Null();
 }
 
-// One compact writer over a fresh buffer. A caller-owned allocator spares the buffer and the
-// writer a heap-allocated allocator each.
-class CompactBuffer {
-  public:
-    CompactBuffer() : buffer_(&allocator_), writer_(buffer_, &allocator_) {}
-
-    rapidjson::Writer<rapidjson::StringBuffer>& writer() { return writer_; }
-    const char* data() const { return buffer_.GetString(); }
-    size_t size() const { return buffer_.GetSize(); }
-
-  private:
-    rapidjson::CrtAllocator allocator_;
-    rapidjson::StringBuffer buffer_;
-    rapidjson::Writer<rapidjson::StringBuffer> writer_;
-};
-
 }  // namespace
 
 void writeCompactJson(const Dynamic& value, std::string& out) {
     CompactBuffer buffer;
-    writeJson(value, buffer.writer());
+    writeCompact(value, buffer);
     out.append(buffer.data(), buffer.size());
 }
 
 void writeCompactJson(const Dynamic::Dictionary& dictionary, std::string& out) {
     CompactBuffer buffer;
-    writeObject(dictionary, buffer.writer());
+    writeCompactObject(dictionary, buffer);
     out.append(buffer.data(), buffer.size());
 }
 
 void writeCompactJson(const Dynamic::List& list, std::string& out) {
     CompactBuffer buffer;
-    writeArray(list, buffer.writer());
+    writeCompactArray(list, buffer);
     out.append(buffer.data(), buffer.size());
 }
 
 Dynamic::String toCompactJson(const Dynamic& value) {
     CompactBuffer buffer;
-    writeJson(value, buffer.writer());
+    writeCompact(value, buffer);
     return Dynamic::String(buffer.data(), buffer.size());
 }
 
@@ -130,7 +363,7 @@ std::ostream& printJsonObject(std::ostream& out, const Dynamic::Dictionary& dict
     // The whole object is made before anything is written, so a DATETIME that throws halfway
     // leaves no partial line on the stream.
     CompactBuffer buffer;
-    writeObject(dictionary, buffer.writer());
+    writeCompactObject(dictionary, buffer);
     out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
     out.flush();
     return out;

@@ -1,0 +1,26 @@
+// Raw-line wrapping: with the raw option every input line is a bare body, and wrapping turns it
+// into the JSON text of a complete message object (the line as "body", the MIME type and tag of
+// the command line, a numbered "uuid", fixed values for the other members), with the members in
+// the order a message dictionary iterates them. Body, MIME type and tag end before their first
+// NUL byte. Each wrap takes the next message identifier. Single-threaded.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "values/dynamic.h"
+
+namespace zv::siem::brennick {
+
+std::string wrapRawMessage(std::string line, const std::string& mime, const std::string& tag);
+// The same text written into out, replacing its content and reusing its capacity, so that a
+// line loop can wrap every line into one buffer.
+void wrapRawMessage(std::string_view line, std::string_view mime, std::string_view tag,
+                    std::string& out);
+
+// "00000000-0000-0000-0000-" and the message counter in decimal, at least 12 digits with
+// leading zeros; the counter starts at 1 and every call (and every wrap) advances it.
+utils::Dynamic::String generateMessageUuid();
+
+}  // namespace zv::siem::brennick

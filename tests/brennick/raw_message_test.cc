@@ -1,0 +1,137 @@
+#include "brennick/src/raw_message.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "values/json_reader.h"
+#include "values/value_text.h"
+
+namespace zv::siem::brennick {
+namespace {
+
+using namespace std::string_literals;
+using utils::Dynamic;
+
+// The message object built and written the slow, obvious way: a dictionary of the ten members,
+// set in their order, written by the value system's own JSON writer.
+std::string referenceWrap(const std::string& line, const std::string& mime, const std::string& tag,
+                          const char* uuid) {
+    Dynamic::Dictionary message;
+    message["uuid"] = Dynamic(uuid);
+    message["input_id"] = Dynamic("00000000-0000-0000-0000-000000000000");
+    message["task_id"] = Dynamic("00000000-0000-0000-0000-000000000000");
+    message["normalized"] = Dynamic(false);
+    message["recv_time"] = Dynamic("1970-01-01T00:00:00Z");
+    message["recv_ipv4"] = Dynamic("0.0.0.0");
+    message["type"] = Dynamic("raw");
+    message["body"] = Dynamic(Dynamic::String(line));
+    message["mime"] = Dynamic(Dynamic::String(mime));
+    message["tag"] = Dynamic(Dynamic::String(tag));
+    return utils::toText(Dynamic(std::move(message))).toStdString();
+}
+
+Dynamic readMessage(const std::string& text) {
+    Dynamic seed;
+    return utils::parseJson(text.data(), text.size(), seed, true);
+}
+
+std::string uuidOf(const std::string& text) {
+    return readMessage(text).asDictionary().findValue("uuid")->asString().toStdString();
+}
+
+struct WrapCase {
+    std::string line;
+    std::string mime;
+    std::string tag;
+    std::string expected;  // with "#" in place of the identifier's 12 digits
+};
+
+const WrapCase kExactCases[] = {
+    {"sshd[24200]: Accepted password for \"root\" from 10.0.0.7\\x\tport 22", "text/plain", "ssh",
+     R"({"mime":"text/plain","tag":"ssh","input_id":"00000000-0000-0000-0000-000000000000",)"
+     R"("recv_time":"1970-01-01T00:00:00Z","uuid":"00000000-0000-0000-0000-#",)"
+     R"("body":"sshd[24200]: Accepted password for \"root\" from 10.0.0.7\\x\tport 22",)"
+     R"("type":"raw","recv_ipv4":"0.0.0.0","task_id":"00000000-0000-0000-0000-000000000000",)"
+     R"("normalized":false})"},
+    {"", "application/json", "",
+     R"({"mime":"application/json","tag":"","input_id":"00000000-0000-0000-0000-000000000000",)"
+     R"("recv_time":"1970-01-01T00:00:00Z","uuid":"00000000-0000-0000-0000-#","body":"",)"
+     R"("type":"raw","recv_ipv4":"0.0.0.0","task_id":"00000000-0000-0000-0000-000000000000",)"
+     R"("normalized":false})"},
+    // Control bytes, DEL and UTF-8; the line, MIME type and tag end at their first NUL.
+    {"a\x01\x1F\b\f\n\r\x7F\xC3\xA9/\0hidden"s, "text/\"x\"\0y"s, "t\\g\0z"s,
+     R"({"mime":"text/\"x\"","tag":"t\\g","input_id":"00000000-0000-0000-0000-000000000000",)"
+     R"("recv_time":"1970-01-01T00:00:00Z","uuid":"00000000-0000-0000-0000-#",)"
+     "\"body\":\"a\\u0001\\u001F\\b\\f\\n\\r\x7F\xC3\xA9/\","
+     R"("type":"raw","recv_ipv4":"0.0.0.0","task_id":"00000000-0000-0000-0000-000000000000",)"
+     R"("normalized":false})"},
+};
+
+TEST(RawMessageTest, WritesTheExactMessageText) {
+    for (const WrapCase& c : kExactCases) {
+        const std::string text = wrapRawMessage(c.line, c.mime, c.tag);
+        std::string expected = c.expected;
+        const std::string uuid = uuidOf(text);
+        ASSERT_EQ(uuid.size(), 36u) << text;
+        expected.replace(expected.find('#'), 1, uuid.substr(24));
+        EXPECT_EQ(text, expected);
+    }
+}
+
+TEST(RawMessageTest, MatchesTheDictionaryWrittenAsJson) {
+    std::vector<std::string> lines = {"", " \t x \r", "plain line", std::string(5000, 'q')};
+    for (int byte = 1; byte < 256; ++byte) {
+        lines.push_back(std::string(1, static_cast<char>(byte)));
+        lines.push_back("ab" + std::string(1, static_cast<char>(byte)) + "cd");
+        // Long enough for the eight-byte scan, the byte at every place of a block.
+        std::string line(40, 'a');
+        line[byte % 24] = static_cast<char>(byte);
+        lines.push_back(line);
+    }
+    const std::string tags[] = {"", "tag \"q\" \\ \x01"};
+    std::string reused = "left over from an earlier line";
+    for (const std::string& line : lines) {
+        for (const std::string& tag : tags) {
+            const std::string text = wrapRawMessage(line, "text/plain", tag);
+            EXPECT_EQ(text, referenceWrap(line, "text/plain", tag, uuidOf(text).c_str()));
+            wrapRawMessage(line, "text/plain", tag, reused);
+            EXPECT_EQ(reused, referenceWrap(line, "text/plain", tag, uuidOf(reused).c_str()));
+        }
+    }
+}
+
+TEST(RawMessageTest, ParsesBackToTheMessageWithTrimmedTexts) {
+    const std::string text =
+        wrapRawMessage(" \tsay \"hi\"\\\tthere\r", " text/plain ", "\tmytag\n");
+    const Dynamic message = readMessage(text);
+    ASSERT_EQ(message.kind(), Dynamic::DICTIONARY) << text;
+    const Dynamic::Dictionary& members = message.asDictionary();
+    EXPECT_EQ(members.count(), 10u);
+    EXPECT_EQ(members.findValue("body")->asString(), "say \"hi\"\\\tthere");
+    EXPECT_EQ(members.findValue("mime")->asString(), "text/plain");
+    EXPECT_EQ(members.findValue("tag")->asString(), "mytag");
+    EXPECT_EQ(*members.findValue("normalized"), Dynamic(false));
+    EXPECT_EQ(members.findValue("recv_time")->kind(), Dynamic::STRING);
+}
+
+TEST(RawMessageTest, EveryIdentifierTakesTheNextNumber) {
+    auto number = [](const std::string& uuid) {
+        EXPECT_EQ(uuid.substr(0, 24), "00000000-0000-0000-0000-");
+        EXPECT_EQ(uuid.size(), 36u);
+        EXPECT_EQ(uuid.find_first_not_of("0123456789", 24), std::string::npos) << uuid;
+        return std::stoull(uuid.substr(24));
+    };
+    const uint64_t first = number(generateMessageUuid().toStdString());
+    EXPECT_EQ(number(uuidOf(wrapRawMessage("x", "text/plain", ""))), first + 1);
+    std::string out;
+    wrapRawMessage("y", "text/plain", "", out);
+    EXPECT_EQ(number(uuidOf(out)), first + 2);
+    EXPECT_EQ(number(generateMessageUuid().toStdString()), first + 3);
+}
+
+}  // namespace
+}  // namespace zv::siem::brennick
