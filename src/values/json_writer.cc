@@ -6,6 +6,7 @@
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 
+#include <cassert>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -256,9 +257,10 @@ void writeCompact(const Dynamic& value, CompactBuffer& buffer) {
             return writeString(value.asDateTime().toString(), buffer);
         case Dynamic::NIL:
         case Dynamic::SLICE:
-            break;
+            return writeLiteral("null", 4, buffer);
     }
-    // NIL, SLICE and any number outside the nine kinds.
+    // A value holds one of the nine kinds; a release build writes anything else as null.
+    assert(!"Dynamic of none of the nine kinds");
     writeLiteral("null", 4, buffer);
 }
 
@@ -323,8 +325,11 @@ void writeJson(const Dynamic& value, Writer& writer) {
         }
         case Dynamic::NIL:
         case Dynamic::SLICE:
-            break;
+            writer.Null();
+            return;
     }
+    // A value holds one of the nine kinds; a release build writes anything else as null.
+    assert(!"Dynamic of none of the nine kinds");
     writer.Null();
 }
 

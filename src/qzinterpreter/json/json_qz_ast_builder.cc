@@ -17,7 +17,7 @@ std::vector<PendingNode> collectPendingNodes(const utils::Dynamic::Dictionary& f
                                              const PluginRegistry& registry) {
     std::vector<PendingNode> pending;
     ParseQueue toProcces;
-    toProcces.emplace_back(formula, ExpectedType::make<core::Statement>("Statement"));
+    toProcces.emplace_back(formula, expectedTypeOf<core::Statement>());
     while (!toProcces.empty()) {
         ParseTask task = std::move(toProcces.front());
         toProcces.pop_front();
