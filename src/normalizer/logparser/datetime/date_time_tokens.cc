@@ -31,6 +31,23 @@ void setNumericFields(DateTimeBuilder& b, const DateTimeReaderState& s) {
     b.second = s.second;
 }
 
+// The value of a layout with a four-digit year, a numeric month and no zone of its own: the
+// message's time delta, then its time zone.
+Dynamic numericZonelessValue(bool (*read)(DateTimeReaderState&, const char*, const char*),
+                             const char* begin, const char* end,
+                             AbstractNormalizationContext& context) {
+    DateTimeReaderState s{};
+    if (!read(s, begin, end)) return {};
+    DateTime value;
+    {
+        DateTimeBuilder b = DateTimeBuilder::forYear(value, s.year);
+        setNumericFields(b, s);
+    }
+    addToWallClock(value, context.timeDelta());
+    subtractFromWallClock(value, context.timeZone());
+    return value;
+}
+
 template <class Result>
 int64_t coveredLength(Result result, const DateTimeReaderState& s) {
     return static_cast<int32_t>(result) != 0 ? s.length : -1;
@@ -166,16 +183,7 @@ int64_t DateTimeYyMmDdHhMmSsToken::recognize(const char* begin, const char* end)
 
 Dynamic DateTimeYyMmDdHhMmSsToken::value(const char* begin, const char* end,
                                          AbstractNormalizationContext& context) {
-    DateTimeReaderState s{};
-    if (!parseYyyyMmDdDateTime(s, begin, end)) return {};
-    DateTime value;
-    {
-        DateTimeBuilder b = DateTimeBuilder::forYear(value, s.year);
-        setNumericFields(b, s);
-    }
-    addToWallClock(value, context.timeDelta());
-    subtractFromWallClock(value, context.timeZone());
-    return value;
+    return numericZonelessValue(parseYyyyMmDdDateTime, begin, end, context);
 }
 
 // DDMMYYYY_HHMMSS
@@ -187,16 +195,7 @@ int64_t DateTimeDdMmYyHhMmSsToken::recognize(const char* begin, const char* end)
 
 Dynamic DateTimeDdMmYyHhMmSsToken::value(const char* begin, const char* end,
                                          AbstractNormalizationContext& context) {
-    DateTimeReaderState s{};
-    if (!parseDdMmYyyyDateTime(s, begin, end)) return {};
-    DateTime value;
-    {
-        DateTimeBuilder b = DateTimeBuilder::forYear(value, s.year);
-        setNumericFields(b, s);
-    }
-    addToWallClock(value, context.timeDelta());
-    subtractFromWallClock(value, context.timeZone());
-    return value;
+    return numericZonelessValue(parseDdMmYyyyDateTime, begin, end, context);
 }
 
 // SAP_PO
