@@ -24,6 +24,22 @@ public:
 
     constexpr DynamicString() noexcept : length_(0), inline_(true), storage_{} {}
     DynamicString(const char* text);
+    // Tag of the compile-time constructor below.
+    struct InlineLiteral {
+        explicit InlineLiteral() = default;
+    };
+    // A literal that fits the inline storage, built at compile time, so that global tables of
+    // such strings are constant-initialised: no start-up code and no heap. Like
+    // DynamicString(const char*), the text ends at its first NUL.
+    template <size_t N>
+        requires(N <= kInlineCapacity + 1)
+    constexpr DynamicString(InlineLiteral, const char (&text)[N]) noexcept
+        : length_(0), inline_(true), storage_{} {
+        while (length_ < N && text[length_] != '\0') {
+            storage_.inlineBuffer[length_] = text[length_];
+            ++length_;
+        }
+    }
     DynamicString(const char* data, size_t size);
     DynamicString(size_t count, char c);
     // Reads the range one character at a time, growing the block by half each time it fills.

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zv::siem::utils {
@@ -130,6 +131,31 @@ TEST(DynamicStringTest, StorageIsInlineUpTo15BytesAndExactOnTheHeap) {
         EXPECT_EQ(s.isInline(), c.isInline);
         EXPECT_EQ(s.capacity(), c.capacity);
         EXPECT_EQ(s.data()[s.length()], '\0');
+    }
+}
+
+// Built at compile time (constinit refuses anything else), like the tables of constants.
+constinit const S kEmptyLiteral{S::InlineLiteral{}, ""};
+constinit const S kShortLiteral{S::InlineLiteral{}, "289300"};
+constinit const S kFullLiteral{S::InlineLiteral{}, "123456789012345"};
+constexpr char kNulInside[] = {'a', '\0', 'b', '\0'};
+constinit const S kNulLiteral{S::InlineLiteral{}, kNulInside};
+
+TEST(DynamicStringTest, CompileTimeLiteralEqualsTheRuntimeOne) {
+    const std::pair<const S*, const char*> cases[] = {
+        {&kEmptyLiteral, ""},
+        {&kShortLiteral, "289300"},
+        {&kFullLiteral, "123456789012345"},
+        {&kNulLiteral, kNulInside},  // ends at the first NUL, as from a const char*
+    };
+    for (const auto& [built, text] : cases) {
+        const S runtime(text);
+        EXPECT_EQ(*built, runtime) << text;
+        EXPECT_EQ(built->length(), runtime.length()) << text;
+        EXPECT_TRUE(built->isInline()) << text;
+        EXPECT_EQ(built->data()[built->length()], '\0') << text;
+        const S copy(*built);
+        EXPECT_EQ(copy, runtime) << text;
     }
 }
 
