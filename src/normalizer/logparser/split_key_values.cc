@@ -22,9 +22,8 @@ Range trimmed(const char* begin, const char* end) {
 
 void addPair(Dynamic::Dictionary& pairs, Range key, Range value) {
     if (key.empty() || value.empty()) return;
-    Dynamic::String name(key.begin, static_cast<size_t>(key.end - key.begin));
-    if (pairs.contains(name)) return;
-    pairs.insert(std::move(name),
+    // insert keeps the value of a key already present: the first pair of a key wins.
+    pairs.insert(Dynamic::String(key.begin, static_cast<size_t>(key.end - key.begin)),
                  Dynamic(Dynamic::String(value.begin, static_cast<size_t>(value.end - value.begin))));
 }
 

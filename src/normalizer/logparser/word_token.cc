@@ -41,7 +41,9 @@ WordToken::WordToken(const utils::Dynamic::Dictionary* properties)
 MatchResult WordToken::match(const char* begin, const char* end,
                              AbstractNormalizationContext&) const {
     if (!value_.empty()) {
+        // Most failing alternatives differ in the first byte: test it before calling memcmp.
         const bool matched = static_cast<size_t>(end - begin) >= value_.length() &&
+                             *begin == value_[0] &&
                              std::memcmp(begin, value_.data(), value_.length()) == 0;
         return {matched, begin + value_.length()};
     }

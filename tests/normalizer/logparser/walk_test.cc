@@ -6,10 +6,15 @@
 #include <vector>
 
 #include "normalizer/logparser/end_token.h"
+#include "normalizer/logparser/csv_token.h"
 #include "normalizer/logparser/format_token.h"
+#include "normalizer/logparser/rest_token.h"
+#include "normalizer/logparser/until_token.h"
+#include "normalizer/logparser/word_token.h"
 #include "normalizer/logparser/text_parse_tree.h"
 #include "normalizer/support/fake_formula.h"
 #include "normalizer/support/record_context.h"
+#include "values/json_reader.h"
 #include "values/value_text.h"
 
 namespace zv::siem::normalizer::logparser::core {
@@ -71,6 +76,13 @@ protected:
         formula.insert(Dynamic::String("name"), Dynamic(name));
         properties.insert(Dynamic::String("formula"), Dynamic(std::move(formula)));
         return add(std::make_unique<EndToken>(&properties, normalizer::testing::fakeFormulaMaker()));
+    }
+    // A real token made from JSON properties.
+    template <class Token>
+    TextParseTreeNode& token(const std::string& json) {
+        Dynamic seed;
+        const Dynamic props = utils::parseJson(json.data(), json.size(), seed, false);
+        return add(std::make_unique<Token>(&props.asDictionary()));
     }
     static void link(TextParseTreeNode& parent, TextParseTreeNode& child) { parent.addChild(child); }
 
@@ -211,6 +223,38 @@ TEST_F(WalkTest, LargestBodyThroughASelfLoopDoesNotExhaustTheStack) {
     const std::string body(59999, 'x');
     EXPECT_EQ(walk(root, body), "e");
     EXPECT_EQ(walk(root, body + "y"), "none");
+}
+
+TEST_F(WalkTest, AssigningTokensLeaveTheEarliestValue) {
+    // Stores run from the END token upward and UNTIL overwrites, so the first UNTIL wins.
+    auto& root = format();
+    auto& first = token<UntilToken>(R"({"value":";","reference":"x"})");
+    auto& second = token<UntilToken>(R"({"value":";","reference":"x"})");
+    auto& word = token<WordToken>(R"({"reference":"w"})");
+    link(root, first);
+    link(first, second);
+    link(second, word);
+    link(word, end("e"));
+    EXPECT_EQ(walk(root, "a; b; c"), "e");
+    EXPECT_EQ(recordText(), R"({"x":"a","w":"c"})");
+}
+
+TEST_F(WalkTest, SelfListingTokensThatMatchAnEmptyRestEnd) {
+    auto& root = format();
+    auto& rest = token<RestToken>(R"({"reference":"x"})");
+    auto& csv = token<CsvToken>(R"({"reference":"x"})");
+    link(root, rest);
+    link(rest, rest);
+    link(rest, csv);
+    link(csv, csv);
+    link(csv, rest);
+    EXPECT_EQ(walk(root, "a,b"), "none");
+    // The inner REST (at the end) and CSV each take an empty rest; a REST or CSV already on the
+    // path at that position is not tried again.
+    link(csv, end("e"));
+    EXPECT_EQ(walk(root, "a,b"), "e");
+    // CSV stores NIL, the inner REST turns it into "", the outer one puts "a,b" and a space before.
+    EXPECT_EQ(recordText(), R"({"x":"a,b "})");
 }
 
 TEST_F(WalkTest, ExceptionsOfTokensPassThrough) {

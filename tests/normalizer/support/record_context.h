@@ -21,14 +21,18 @@ public:
     int32_t receiveYear() override { return 0; }
     utils::Dynamic::Dictionary& record() override { return record_; }
 
+    // Appends piece by piece: GCC 12 warns falsely (-Wrestrict) on "!" + std::string at -O2.
     void traceMatched(int64_t id, const char* begin, const char* position, const int64_t* first,
                       const int64_t* last) override {
-        trace += "!" + std::to_string(id) + ":" + std::to_string(position - begin);
-        for (; first != last; ++first) trace += "," + std::to_string(*first);
-        trace += ";";
+        trace.append("!").append(std::to_string(id)).append(":");
+        trace.append(std::to_string(position - begin));
+        for (; first != last; ++first) trace.append(",").append(std::to_string(*first));
+        trace.append(";");
     }
-    void traceEndMatched(int64_t id) override { trace += "!" + std::to_string(id) + ";"; }
-    void traceNotMatched(int64_t id) override { trace += std::to_string(id) + ";"; }
+    void traceEndMatched(int64_t id) override {
+        trace.append("!").append(std::to_string(id)).append(";");
+    }
+    void traceNotMatched(int64_t id) override { trace.append(std::to_string(id)).append(";"); }
 
     std::string trace;
 

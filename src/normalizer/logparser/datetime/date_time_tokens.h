@@ -58,7 +58,7 @@ class DateTimeToken : public TextParseTreeNode {
                                 AbstractNormalizationContext& context);
 
 // "Mar 12 2019 10:11:12 MSK", "Mar 12 10:11:12.5+03:00", ...
-class DateTimeSyslogToken final : public DateTimeToken<DateTimeSyslogToken, SYSLOG> {
+class DateTimeSyslogToken : public DateTimeToken<DateTimeSyslogToken, SYSLOG> {
     BRENNICK_DATETIME_TOKEN_MEMBERS()
     // As value, with the clock that year completion reads (value uses the system clock).
     static utils::Dynamic value(const char* begin, const char* end,
@@ -66,63 +66,58 @@ class DateTimeSyslogToken final : public DateTimeToken<DateTimeSyslogToken, SYSL
 };
 
 // "20190312101112.123456+180"
-class DateTimeWindowsCimToken final : public DateTimeToken<DateTimeWindowsCimToken, WINDOWS_CIM> {
+class DateTimeWindowsCimToken : public DateTimeToken<DateTimeWindowsCimToken, WINDOWS_CIM> {
     BRENNICK_DATETIME_TOKEN_MEMBERS()
 };
 
 // "2019-03-12T10:11:12.5+03:00", "20190312T101112Z"
-class DateTimeIso8601Token final : public DateTimeToken<DateTimeIso8601Token, ISO8601> {
+class DateTimeIso8601Token : public DateTimeToken<DateTimeIso8601Token, ISO8601> {
     BRENNICK_DATETIME_TOKEN_MEMBERS()
 };
 
 // "03/12/2019 10:11:12.123-05:00"
-class DateTimeMmDdYyHhMmSsToken final
-    : public DateTimeToken<DateTimeMmDdYyHhMmSsToken, MMDDYYYY_HHMMSS> {
+class DateTimeMmDdYyHhMmSsToken : public DateTimeToken<DateTimeMmDdYyHhMmSsToken, MMDDYYYY_HHMMSS> {
     BRENNICK_DATETIME_TOKEN_MEMBERS()
 };
 
 // "2019-03-12 10:11:12"
-class DateTimeYyMmDdHhMmSsToken final
-    : public DateTimeToken<DateTimeYyMmDdHhMmSsToken, YYYYMMDD_HHMMSS> {
+class DateTimeYyMmDdHhMmSsToken : public DateTimeToken<DateTimeYyMmDdHhMmSsToken, YYYYMMDD_HHMMSS> {
     BRENNICK_DATETIME_TOKEN_MEMBERS()
 };
 
 // "2019 Mar 12 10:11:12.123 MSK", "2019 Mar 12 10:11:12+03:00"
-class DateTimeSyslogNexusToken final
-    : public DateTimeToken<DateTimeSyslogNexusToken, SYSLOG_NEXUS> {
+class DateTimeSyslogNexusToken : public DateTimeToken<DateTimeSyslogNexusToken, SYSLOG_NEXUS> {
     BRENNICK_DATETIME_TOKEN_MEMBERS()
 };
 
 // "Mar 12 10:11:12.123 2019": keeps the milliseconds; fields out of range give the invalid state.
-class DateTimeSyslogHuaweiToken final
-    : public DateTimeToken<DateTimeSyslogHuaweiToken, SYSLOG_HUAWEI> {
+class DateTimeSyslogHuaweiToken : public DateTimeToken<DateTimeSyslogHuaweiToken, SYSLOG_HUAWEI> {
     BRENNICK_DATETIME_TOKEN_MEMBERS()
 };
 
 // "12Mar2019 10:11:12"
-class DateTimeCheckpointOpsecToken final
+class DateTimeCheckpointOpsecToken
     : public DateTimeToken<DateTimeCheckpointOpsecToken, CHECKPOINT_OPSEC> {
     BRENNICK_DATETIME_TOKEN_MEMBERS()
 };
 
 // "20190312101112"
-class DateTimeSapToken final : public DateTimeToken<DateTimeSapToken, SAP> {
+class DateTimeSapToken : public DateTimeToken<DateTimeSapToken, SAP> {
     BRENNICK_DATETIME_TOKEN_MEMBERS()
 };
 
 // "12/Mar/2019:10:11:12 +0300"
-class DateTimeSedoToken final : public DateTimeToken<DateTimeSedoToken, SEDO> {
+class DateTimeSedoToken : public DateTimeToken<DateTimeSedoToken, SEDO> {
     BRENNICK_DATETIME_TOKEN_MEMBERS()
 };
 
 // "12.03.2019 10:11:12"
-class DateTimeDdMmYyHhMmSsToken final
-    : public DateTimeToken<DateTimeDdMmYyHhMmSsToken, DDMMYYYY_HHMMSS> {
+class DateTimeDdMmYyHhMmSsToken : public DateTimeToken<DateTimeDdMmYyHhMmSsToken, DDMMYYYY_HHMMSS> {
     BRENNICK_DATETIME_TOKEN_MEMBERS()
 };
 
 // "2019 03 12 10:11:12:123#+0300"
-class DateTimeSapPoToken final : public DateTimeToken<DateTimeSapPoToken, SAP_PO> {
+class DateTimeSapPoToken : public DateTimeToken<DateTimeSapPoToken, SAP_PO> {
     BRENNICK_DATETIME_TOKEN_MEMBERS()
 };
 
