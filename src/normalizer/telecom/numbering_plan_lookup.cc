@@ -96,7 +96,9 @@ MccLookup::MccLookup(const utils::DynamicString& imsi, std::span<const MccCountr
     const MccCountry* first = table.data();
     const MccCountry* candidate = std::lower_bound(
         first, end_, key, [](const MccCountry& row, const utils::Slice& k) { return row.mcc < k; });
-    if (candidate != end_ && !(candidate->mcc != key)) row_ = candidate;
+    if (candidate != end_ && candidate->mcc.view() == std::string_view(key.data(), key.size())) {
+        row_ = candidate;
+    }
 }
 
 MsisdnLookup::MsisdnLookup(const utils::DynamicString& number, std::span<const MsisdnPrefix> table)

@@ -19,7 +19,7 @@
 namespace zv::siem::normalizer {
 
 class MccLookup {
-  public:
+public:
     // Looks up the first three bytes of the IMSI (fewer when it is shorter); the rest is ignored.
     explicit MccLookup(const utils::DynamicString& imsi,
                        std::span<const MccCountry> table = kMccCountries);
@@ -30,7 +30,7 @@ class MccLookup {
     // A copy of the found row's mcc; call only when found().
     utils::DynamicString foundRowKey() const { return row_->mcc; }
 
-  private:
+private:
     const MccCountry* row_;
     const MccCountry* end_;
 };
@@ -39,7 +39,7 @@ class MccLookup {
 using MsisdnRun = std::pair<const MsisdnPrefix*, const MsisdnPrefix*>;
 
 class MsisdnLookup {
-  public:
+public:
     // Chooses the longest country code that begins the number, then within its run the row with
     // the longest prefix (the empty one included) of the rest; finds nothing when nothing
     // follows the country code, and never falls back to a shorter country code.
@@ -54,7 +54,7 @@ class MsisdnLookup {
     // The runs of the table in table order, made for this lookup.
     const std::vector<MsisdnRun>& runs() const noexcept { return runs_; }
 
-  private:
+private:
     const MsisdnPrefix* row_;
     const MsisdnPrefix* end_;
     std::vector<MsisdnRun> runs_;
