@@ -111,6 +111,12 @@ TEST(NormalizerRunnerTest, EventLogBodies) {
           R"({"mime":"application/x-zv-eventlog","data":["y","z",null],)"
           R"("taxonomy_version":"7.0","generator":"N19.0.1678","time":"1970-01-01T00:00:00Z",)"
           R"("uuid":"u1","type":"norm","normalized":true})"},
+         {"SystemMemberNamedDataWins",
+          message("EVENTLOG", R"({"Event":{"System":{"Data":"sys","Seconds":0},)"
+                              R"("EventData":{"Data":{"Name":"User","text":"x"}}}})"),
+          NormalizationStatus::Normalized,
+          R"({"mime":"EVENTLOG","data":"sys","taxonomy_version":"7.0","generator":"N19.0.1678",)"
+          R"("time":"1970-01-01T00:00:00Z","uuid":"u1","type":"norm","normalized":true})"},
          {"WithoutEventNothingIsImported", message("EVENTLOG", R"({"x":1})"),
           NormalizationStatus::NoTimeField, R"({"mime":"EVENTLOG","uuid":"u1"})"},
          {"ArrayIsNotAnEventLog", message("EVENTLOG", "[]"), NormalizationStatus::NotNormalized,

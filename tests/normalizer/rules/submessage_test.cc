@@ -3,6 +3,7 @@
 // nesting depth capped.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 
 #include "rules_test_support.h"
@@ -119,6 +120,16 @@ const SubmessageCase kCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Calls, SubmessageTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SubmessageTraceTest, InnerTextTokensTraceOnTheOuterMessagesLine) {
+    const LoadedRules loaded = loadRulesText(rules());
+    std::ostringstream trace;
+    NormalizerRunner runner = makeTracingRunner(loaded, trace);
+    EXPECT_EQ(
+        normalizeMessage(runner, outer(R"("TEXT")", R"("inner_text")", quote("first rest"))).status,
+        NormalizationStatus::Normalized);
+    EXPECT_EQ(trace.str(), "!2:0,3;!3:5,4;!4:4,5;!5;\n");
+}
 
 }  // namespace
 }  // namespace zv::siem::normalizer::testing
