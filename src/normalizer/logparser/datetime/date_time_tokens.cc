@@ -1,0 +1,244 @@
+// The tokens whose layouts the hand-written readers recognize and read: the reader that decides
+// the match also delivers the fields of the value.
+#include "normalizer/logparser/datetime/date_time_tokens.h"
+
+#include <algorithm>
+#include <array>
+
+#include "normalizer/logparser/datetime/clock.h"
+#include "normalizer/logparser/datetime/date_time_builder.h"
+#include "normalizer/logparser/datetime/date_time_corrections.h"
+#include "normalizer/logparser/datetime/date_time_readers.h"
+
+namespace zv::siem::normalizer::logparser::core {
+
+using utils::DateTime;
+using utils::Dynamic;
+using utils::Slice;
+
+namespace {
+
+Slice zoneLetters(const DateTimeReaderState& s) {
+    return Slice(s.zoneBegin, static_cast<uint64_t>(s.zoneEnd - s.zoneBegin));
+}
+
+// The fields of a layout that writes its month as a number (1 for January).
+void setNumericFields(DateTimeBuilder& b, const DateTimeReaderState& s) {
+    b.month0 = s.month - 1;
+    b.day = s.day;
+    b.hour = s.hour;
+    b.minute = s.minute;
+    b.second = s.second;
+}
+
+template <class Result>
+int64_t coveredLength(Result result, const DateTimeReaderState& s) {
+    return static_cast<int32_t>(result) != 0 ? s.length : -1;
+}
+
+}  // namespace
+
+bool expectsDatetimeFormat(AbstractNormalizationContext& context, DatetimeFormat format) {
+    const std::vector<int32_t>& formats = context.expectedDatetimeFormats();
+    return std::find(formats.begin(), formats.end(), format) != formats.end();
+}
+
+// SYSLOG
+
+int64_t DateTimeSyslogToken::recognize(const char* begin, const char* end) {
+    DateTimeReaderState s{};
+    return coveredLength(parseSyslogDateTime(s, begin, end), s);
+}
+
+Dynamic DateTimeSyslogToken::value(const char* begin, const char* end,
+                                   AbstractNormalizationContext& context) {
+    return value(begin, end, context, systemClock());
+}
+
+Dynamic DateTimeSyslogToken::value(const char* begin, const char* end,
+                                   AbstractNormalizationContext& context, const Clock& clock) {
+    DateTimeReaderState s{};
+    const SyslogReadResult result = parseSyslogDateTime(s, begin, end);
+    if (result == SyslogReadResult::NotRecognized) return {};
+    const bool hasYear = result <= SyslogReadResult::YearNoZone;
+    const bool letters = result == SyslogReadResult::YearZoneLetters ||
+                         result == SyslogReadResult::NoYearZoneLetters;
+    const bool numeric = result == SyslogReadResult::YearNumericOffset ||
+                         result == SyslogReadResult::NoYearNumericOffset;
+    DateTime value;
+    {
+        DateTimeBuilder b = hasYear ? DateTimeBuilder::forYear(value, s.year)
+                                    : DateTimeBuilder::forMonthOfCurrentYear(value, s.month, clock);
+        b.month0 = s.month;
+        b.day = s.day;
+        b.hour = s.hour;
+        b.minute = s.minute;
+        b.second = s.second;
+        if (letters) {
+            b.offsetSeconds = context.timeZoneOffset(zoneLetters(s));
+        } else if (numeric) {
+            b.offsetSeconds = s.offsetMinutes * int64_t{60};
+        }
+    }
+    if (!letters && !numeric) subtractFromWallClock(value, context.timeZone());
+    addToWallClock(value, context.timeDelta());
+    if (!hasYear) completeSyslogYear(value, context.receiveYear(), clock);
+    return value;
+}
+
+// WINDOWS_CIM
+
+int64_t DateTimeWindowsCimToken::recognize(const char* begin, const char* end) {
+    DateTimeReaderState s{};
+    return coveredLength(parseWindowsCimDateTime(s, begin, end), s);
+}
+
+Dynamic DateTimeWindowsCimToken::value(const char* begin, const char* end,
+                                       AbstractNormalizationContext& context) {
+    DateTimeReaderState s{};
+    if (!parseWindowsCimDateTime(s, begin, end)) return {};
+    DateTime value;
+    {
+        DateTimeBuilder b = DateTimeBuilder::forYear(value, s.year);
+        setNumericFields(b, s);
+        b.offsetSeconds = s.offsetMinutes * int64_t{60};
+    }
+    addToWallClock(value, context.timeDelta());
+    return value;
+}
+
+// ISO8601
+
+int64_t DateTimeIso8601Token::recognize(const char* begin, const char* end) {
+    DateTimeReaderState s{};
+    return coveredLength(parseIso8601DateTime(s, begin, end), s);
+}
+
+Dynamic DateTimeIso8601Token::value(const char* begin, const char* end,
+                                    AbstractNormalizationContext& context) {
+    DateTimeReaderState s{};
+    const Iso8601ReadResult result = parseIso8601DateTime(s, begin, end);
+    if (result == Iso8601ReadResult::NotRecognized) return {};
+    DateTime value;
+    {
+        DateTimeBuilder b = DateTimeBuilder::forYear(value, s.year);
+        setNumericFields(b, s);
+        if (result == Iso8601ReadResult::NumericOffset) b.offsetSeconds = s.offsetMinutes * 60;
+    }
+    if (result == Iso8601ReadResult::NoZone) subtractFromWallClock(value, context.timeZone());
+    addToWallClock(value, context.timeDelta());
+    return value;
+}
+
+// MMDDYYYY_HHMMSS
+
+int64_t DateTimeMmDdYyHhMmSsToken::recognize(const char* begin, const char* end) {
+    DateTimeReaderState s{};
+    return coveredLength(parseMmDdYyyyDateTime(s, begin, end), s);
+}
+
+Dynamic DateTimeMmDdYyHhMmSsToken::value(const char* begin, const char* end,
+                                         AbstractNormalizationContext& context) {
+    DateTimeReaderState s{};
+    const MmDdYyyyReadResult result = parseMmDdYyyyDateTime(s, begin, end);
+    if (result == MmDdYyyyReadResult::NotRecognized) return {};
+    DateTime value;
+    {
+        DateTimeBuilder b = DateTimeBuilder::forYear(value, s.year);
+        setNumericFields(b, s);
+        if (result == MmDdYyyyReadResult::ZoneLetters) {
+            b.offsetSeconds = context.timeZoneOffset(zoneLetters(s));
+        } else if (result == MmDdYyyyReadResult::NumericOffset) {
+            b.offsetSeconds = s.offsetMinutes * int64_t{60};
+        }
+    }
+    if (result == MmDdYyyyReadResult::NoZone) subtractFromWallClock(value, context.timeZone());
+    addToWallClock(value, context.timeDelta());
+    return value;
+}
+
+// YYYYMMDD_HHMMSS
+
+int64_t DateTimeYyMmDdHhMmSsToken::recognize(const char* begin, const char* end) {
+    DateTimeReaderState s{};
+    return parseYyyyMmDdDateTime(s, begin, end) ? s.length : -1;
+}
+
+Dynamic DateTimeYyMmDdHhMmSsToken::value(const char* begin, const char* end,
+                                         AbstractNormalizationContext& context) {
+    DateTimeReaderState s{};
+    if (!parseYyyyMmDdDateTime(s, begin, end)) return {};
+    DateTime value;
+    {
+        DateTimeBuilder b = DateTimeBuilder::forYear(value, s.year);
+        setNumericFields(b, s);
+    }
+    addToWallClock(value, context.timeDelta());
+    subtractFromWallClock(value, context.timeZone());
+    return value;
+}
+
+// DDMMYYYY_HHMMSS
+
+int64_t DateTimeDdMmYyHhMmSsToken::recognize(const char* begin, const char* end) {
+    DateTimeReaderState s{};
+    return parseDdMmYyyyDateTime(s, begin, end) ? s.length : -1;
+}
+
+Dynamic DateTimeDdMmYyHhMmSsToken::value(const char* begin, const char* end,
+                                         AbstractNormalizationContext& context) {
+    DateTimeReaderState s{};
+    if (!parseDdMmYyyyDateTime(s, begin, end)) return {};
+    DateTime value;
+    {
+        DateTimeBuilder b = DateTimeBuilder::forYear(value, s.year);
+        setNumericFields(b, s);
+    }
+    addToWallClock(value, context.timeDelta());
+    subtractFromWallClock(value, context.timeZone());
+    return value;
+}
+
+// SAP_PO
+
+int64_t DateTimeSapPoToken::recognize(const char* begin, const char* end) {
+    DateTimeReaderState s{};
+    return parseSapPoDateTime(s, begin, end) ? s.length : -1;
+}
+
+Dynamic DateTimeSapPoToken::value(const char* begin, const char* end,
+                                  AbstractNormalizationContext& context) {
+    DateTimeReaderState s{};
+    if (!parseSapPoDateTime(s, begin, end)) return {};
+    DateTime value;
+    {
+        DateTimeBuilder b = DateTimeBuilder::forYear(value, s.year);
+        setNumericFields(b, s);
+        b.offsetSeconds = s.offsetMinutes * int64_t{60};
+    }
+    addToWallClock(value, context.timeDelta());
+    return value;
+}
+
+DateTimeValueFunction dateTimeValueFunction(int32_t format) {
+    // clang-format off
+    static constexpr std::array<DateTimeValueFunction, kDatetimeFormatCount> kValues = {
+        &DateTimeSyslogToken::value,          // 1 SYSLOG
+        &DateTimeWindowsCimToken::value,      // 2 WINDOWS_CIM
+        &DateTimeIso8601Token::value,         // 3 ISO8601
+        &DateTimeMmDdYyHhMmSsToken::value,    // 4 MMDDYYYY_HHMMSS
+        &DateTimeYyMmDdHhMmSsToken::value,    // 5 YYYYMMDD_HHMMSS
+        &DateTimeSyslogNexusToken::value,     // 6 SYSLOG_NEXUS
+        &DateTimeSyslogHuaweiToken::value,    // 7 SYSLOG_HUAWEI
+        &DateTimeCheckpointOpsecToken::value, // 8 CHECKPOINT_OPSEC
+        &DateTimeSapToken::value,             // 9 SAP
+        &DateTimeSedoToken::value,            // 10 SEDO
+        &DateTimeDdMmYyHhMmSsToken::value,    // 11 DDMMYYYY_HHMMSS
+        &DateTimeSapPoToken::value,           // 12 SAP_PO
+    };
+    // clang-format on
+    if (format < 1 || format > kDatetimeFormatCount) return nullptr;
+    return kValues[format - 1];
+}
+
+}  // namespace zv::siem::normalizer::logparser::core

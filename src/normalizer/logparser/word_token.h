@@ -1,0 +1,26 @@
+// WordToken ("WORD"): either the exact word of its "value" property (literal mode, case-sensitive,
+// the byte after it not examined), or, without a value, a run of Unicode letters, numbers and "_"
+// (kWordPattern). Stores the matched text under "reference" through storeCapturedText.
+#pragma once
+
+#include "normalizer/logparser/text_parse_tree_node.h"
+
+namespace zv::siem::normalizer::logparser::core {
+
+class WordToken : public TextParseTreeNode {
+public:
+    // Reads "value", then "reference", leniently (a non-STRING counts as absent). Never fails.
+    explicit WordToken(const utils::Dynamic::Dictionary* properties);
+
+    MatchResult match(const char* begin, const char* end,
+                      AbstractNormalizationContext& context) const override;
+    void store(const char* begin, const char* end,
+               AbstractNormalizationContext& context) const override;
+    bool hasReference() const override { return !reference_.empty(); }
+
+private:
+    utils::Dynamic::String reference_;
+    utils::Dynamic::String value_;
+};
+
+}  // namespace zv::siem::normalizer::logparser::core

@@ -1,0 +1,78 @@
+// Program: one compiled formula. Seven tables, in this order: the code, the plugin functions, the
+// plugin procedures, the constants (0 NIL, 1 true, 2 false, then the formula's own), the
+// variables, the glob patterns of replace calls and the constant subnets. Built once when
+// the rules are loaded and only read afterwards; it owns its tables and shares its plugins.
+// The accessors trust their indexes: only the compiler builds programs.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "qzinterpreter/ast/plugin.h"
+#include "qzinterpreter/vm/glob_pattern.h"
+#include "qzinterpreter/vm/instruction.h"
+#include "qzinterpreter/vm/ipv4.h"
+#include "values/dynamic.h"
+
+namespace zv::siem::qzinterpreter {
+
+struct ProgramVariable {
+    uint64_t namespaceIndex = 0;
+    utils::Dynamic::String name;
+};
+
+class Program {
+public:
+    using Code = std::vector<Instruction>;
+    using PluginFunctions = std::vector<std::shared_ptr<PluginFunction>>;
+    using PluginProcedures = std::vector<std::shared_ptr<PluginProcedure>>;
+    using Constants = std::vector<utils::Dynamic>;
+    using Variables = std::vector<ProgramVariable>;
+    using Regexes = std::vector<GlobPattern>;
+    using Subnets = std::vector<IPv4Subnet>;
+
+    // Takes over the tables and trims each to its size. constants must start with NIL, true,
+    // false.
+    Program(Code code, PluginFunctions pluginFunctions, PluginProcedures pluginProcedures,
+            Constants constants, Variables variables, Regexes regexes, Subnets subnets);
+    Program(Program&&) noexcept = default;
+    Program& operator=(Program&&) noexcept = default;
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    const Code& code() const noexcept { return code_; }
+    const PluginFunctions& pluginFunctions() const noexcept { return pluginFunctions_; }
+    const PluginProcedures& pluginProcedures() const noexcept { return pluginProcedures_; }
+    const Constants& constants() const noexcept { return constants_; }
+    const Variables& variables() const noexcept { return variables_; }
+    const Regexes& regexes() const noexcept { return regexes_; }
+    const Subnets& subnets() const noexcept { return subnets_; }
+
+    const utils::Dynamic& constantAt(uint64_t i) const noexcept { return constants_[i]; }
+    const utils::Dynamic& nilConstant() const noexcept { return constants_[0]; }
+    const utils::Dynamic& trueConstant() const noexcept { return constants_[1]; }
+    const utils::Dynamic& falseConstant() const noexcept { return constants_[2]; }
+    const utils::Dynamic& boolConstant(bool value) const noexcept {
+        return constants_[value ? 1 : 2];
+    }
+    PluginFunction& pluginFunctionAt(uint64_t i) const noexcept { return *pluginFunctions_[i]; }
+    PluginProcedure& pluginProcedureAt(uint64_t i) const noexcept {
+        return *pluginProcedures_[i];
+    }
+    const ProgramVariable& variableAt(uint64_t i) const noexcept { return variables_[i]; }
+    const GlobPattern& regexAt(uint64_t i) const noexcept { return regexes_[i]; }
+    const IPv4Subnet& subnetAt(uint64_t i) const noexcept { return subnets_[i]; }
+
+private:
+    // Destroyed in reverse order, so the code goes last.
+    Code code_;
+    PluginFunctions pluginFunctions_;
+    PluginProcedures pluginProcedures_;
+    Constants constants_;
+    Variables variables_;
+    Regexes regexes_;
+    Subnets subnets_;
+};
+
+}  // namespace zv::siem::qzinterpreter

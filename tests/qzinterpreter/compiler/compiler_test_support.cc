@@ -1,0 +1,207 @@
+#include "compiler_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "qz_json_test_support.h"
+#include "qzinterpreter/compiler/compile_ast.h"
+#include "qzinterpreter/json/json_qz_ast_builder.h"
+#include "qzinterpreter/vm/virtual_machine.h"
+#include "values/json_reader.h"
+#include "values/json_writer.h"
+
+namespace zv::siem::qzinterpreter::testing {
+namespace {
+
+using utils::Dynamic;
+
+// Locale-dependent results (bool of a text, ICU's default locale) are read under C.UTF-8, set
+// before main and so before the first conversion reads the environment.
+const bool kLocalePinned = setenv("LC_ALL", "C.UTF-8", 1) == 0;
+
+class PairFunction : public PluginFunction {
+public:
+    PairFunction() : PluginFunction("pair", 2) {}
+    Dynamic call(ValueStack& stack, VmState&, AbortTarget*) override {
+        return Dynamic(Dynamic::List{stack.valueAt(0), stack.valueAt(1)});
+    }
+};
+
+class TouchFunction : public PluginFunction {
+public:
+    TouchFunction() : PluginFunction("touch", 1) {}
+    Dynamic call(ValueStack& stack, VmState& state, AbortTarget*) override {
+        state.namespaceAt(0)["touched"] = stack.valueAt(0);
+        return stack.valueAt(0);
+    }
+};
+
+class StopProcedure : public PluginProcedure {
+public:
+    StopProcedure() : PluginProcedure("stop", 1) {}
+    void call(ValueStack& stack, VmState&, AbortTarget* abort) override {
+        abort->abort(static_cast<int32_t>(stack.valueAt(0).asNumber()));
+    }
+};
+
+Json join(std::initializer_list<Json> items) {
+    Json out;
+    for (const Json& item : items) {
+        if (!out.empty()) out += ',';
+        out += item;
+    }
+    return out;
+}
+
+Json atom(const char* type, const Json& value) {
+    return R"({"type":")" + std::string(type) + R"(","value":)" + value + "}";
+}
+
+Json named(const char* type, const std::string& name, int64_t space) {
+    return R"({"type":")" + std::string(type) + R"(","name":)" + quote(name) +
+           R"(,"namespace":)" + std::to_string(space) + "}";
+}
+
+Json cases(std::initializer_list<std::pair<Json, Json>> list) {
+    Json out;
+    for (const auto& [condition, body] : list) {
+        if (!out.empty()) out += ',';
+        out += R"({"case_cond":)" + condition + R"(,"case_body":)" + body + "}";
+    }
+    return "[" + out + "]";
+}
+
+}  // namespace
+
+Json quote(const std::string& text) {
+    Json out = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+Json number(int64_t value) { return atom("Number", std::to_string(value)); }
+Json floating(const char* literal) { return atom("Float", literal); }
+Json text(const std::string& value) { return atom("String", quote(value)); }
+Json boolean(bool value) { return atom("Bool", value ? "true" : "false"); }
+Json null() { return atom("Null", "null"); }
+Json var(const std::string& name, int64_t space) { return named("Variable", name, space); }
+Json varRef(const std::string& name, int64_t space) { return named("VariableRef", name, space); }
+Json list(std::initializer_list<Json> elements) { return atom("List", "[" + join(elements) + "]"); }
+
+Json keyValue(std::initializer_list<std::pair<std::string, Json>> entries) {
+    Json members;
+    for (const auto& [key, value] : entries) {
+        if (!members.empty()) members += ',';
+        members += quote(key) + ":" + value;
+    }
+    return atom("KeyValue", "{" + members + "}");
+}
+
+Json call(const std::string& name, std::initializer_list<Json> args) {
+    return R"({"type":"Builtin","name":)" + quote(name) + R"(,"args":[)" + join(args) + "]}";
+}
+
+Json statementCall(const std::string& name, std::initializer_list<Json> args) {
+    return R"({"type":"StBuiltin","name":)" + quote(name) + R"(,"args":[)" + join(args) + "]}";
+}
+
+Json conditional(const Json& predicate, const Json& yes, const Json& no) {
+    return R"({"type":"If","predicate":)" + predicate + R"(,"yes":)" + yes + R"(,"no":)" + no +
+           "}";
+}
+
+Json select(const Json& selector, std::initializer_list<std::pair<Json, Json>> list) {
+    return R"({"type":"Switch","var":)" + selector + R"(,"cases":)" + cases(list) + "}";
+}
+
+Json index(const Json& container, const Json& key, bool listIllusion) {
+    return R"({"type":"Index","expr":)" + container + R"(,"idx_expr":)" + key +
+           R"(,"list_illusion":)" + (listIllusion ? "true" : "false") + "}";
+}
+
+Json indexIgnoringCase(const Json& container, const std::string& key) {
+    return R"({"type":"Index","expr":)" + container +
+           R"(,"idx_expr":{"type":"CaseInsensitiveString","value":)" + quote(key) + "}}";
+}
+
+Json assign(const std::string& target, const Json& value, int64_t space) {
+    return R"({"type":"StAssign","lvalue":)" + quote(target) + R"(,"namespace":)" +
+           std::to_string(space) + R"(,"rvalue":)" + value + "}";
+}
+
+Json statements(std::initializer_list<Json> list) {
+    return R"({"type":"StatementList","substatements":[)" + join(list) + "]}";
+}
+
+Json statementIf(const Json& predicate, const Json& yes, const Json& no) {
+    return R"({"type":"StIf","predicate":)" + predicate + R"(,"yes":)" + yes + R"(,"no":)" + no +
+           "}";
+}
+
+Json statementSwitch(const Json& selector, std::initializer_list<std::pair<Json, Json>> list) {
+    return R"({"type":"StSwitch","var":)" + selector + R"(,"cases":)" + cases(list) + "}";
+}
+
+Json exitStatement() { return R"({"type":"StExit"})"; }
+Json unknownStatement() { return R"({"type":"StUnknown"})"; }
+
+Program compileFormula(const Json& formula) {
+    const Dynamic tree = parseFormula(formula);
+    PluginRegistry registry = makeTestRegistry();
+    registry.addFunction(PairFunction());
+    registry.addFunction(TouchFunction());
+    registry.addProcedure(StopProcedure());
+    const Ast ast = buildAst(tree.asDictionary(), std::move(registry));
+    return compileAst(ast, 1);
+}
+
+std::string compileError(const Json& formula) {
+    try {
+        compileFormula(formula);
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "";
+}
+
+RunResult runFormula(const Json& formula, const std::string& record) {
+    const Program program = compileFormula(formula);
+    Dynamic seed;
+    RunResult result{0, utils::parseJson(record.data(), record.size(), seed, false)};
+    if (result.record.kind() != Dynamic::DICTIONARY) {
+        ADD_FAILURE() << "record is not a JSON object: " << record;
+        return result;
+    }
+    Dynamic::Dictionary* namespaces[] = {&result.record.asDictionary()};
+    result.code = VirtualMachine::run(program, namespaces, namespaces + 1, nullptr);
+    return result;
+}
+
+std::string toJson(const Dynamic& value) {
+    std::string json;
+    utils::writeCompactJson(value, json);
+    return json;
+}
+
+std::string evaluateToJson(const Json& expression, const std::string& record) {
+    const RunResult result = runFormula(assign("r", expression), record);
+    if (result.record.kind() != Dynamic::DICTIONARY) return "no record";
+    const Dynamic* value = result.record.asDictionary().findValue("r");
+    return value == nullptr ? "absent" : toJson(*value);
+}
+
+}  // namespace zv::siem::qzinterpreter::testing

@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <stdexcept>
+#include <string>
+
+#include "value_makers.h"
+#include "vm_test_support.h"
+
+namespace zv::siem::qzinterpreter {
+namespace {
+
+using namespace testing;
+using utils::Dynamic;
+
+constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+
+Evaluation unary(Opcode op, const Dynamic& argument) {
+    ProgramBuilder builder;
+    builder.push(argument).op(op);
+    return evaluate(builder);
+}
+
+TEST(EpochConversions, AcceptCountsUpToTheLimitAndStopTheRunBeyondIt) {
+    struct Case {
+        Opcode op;
+        Dynamic count;
+        Dynamic expected;  // NIL with stops: the run ends with 1 before the probe
+        bool stops;
+    };
+    const Case cases[] = {
+        {Opcode::EpochToDateTime, N(0), Dt(0, 0), false},
+        {Opcode::EpochToDateTime, N(1577836800), At(2020, 1, 1, 0, 0, 0), false},
+        {Opcode::EpochMsToDateTime, N(1577836800123), Dt(1577836800123, 0), false},
+        {Opcode::EpochMsToDateTime, N(253433912399000), Dt(253433912399000, 0), false},
+        {Opcode::EpochToDateTime, N(253433912399), Dt(253433912399000, 0), false},
+        {Opcode::EpochMsToDateTime, N(253433912399001), Nil(), true},
+        {Opcode::EpochToDateTime, N(253433912400), Nil(), true},
+        {Opcode::EpochToDateTime, N(-1), Nil(), true},
+        {Opcode::EpochMsToDateTime, N(-1), Nil(), true},
+        {Opcode::EpochMsToDateTime, N(kMin), Nil(), true},
+        // The product wraps: kMin * 1000 is 0 in 64 bits, a valid count.
+        {Opcode::EpochToDateTime, N(kMin), Dt(0, 0), false},
+        {Opcode::EpochToDateTime, N(kMax), Nil(), true},
+        {Opcode::EpochToDateTime, S("0"), Nil(), false},
+        {Opcode::EpochMsToDateTime, F(0.0), Nil(), false},
+        {Opcode::EpochMsToDateTime, Nil(), Nil(), false},
+    };
+    for (const Case& c : cases) {
+        const Evaluation result = unary(c.op, c.count);
+        SCOPED_TRACE(std::string(opcodeName(c.op)) + " " + describe(c.count));
+        EXPECT_EQ(result.result, c.stops ? 1 : 0);
+        EXPECT_EQ(result.probed, !c.stops);
+        if (!c.stops) {
+            EXPECT_TRUE(sameValue(result.top(), c.expected)) << describe(result.top());
+        }
+    }
+}
+
+TEST(EpochConversions, StopSkipsTheRestOfTheFormula) {
+    ProgramBuilder builder;
+    const auto out = static_cast<int64_t>(builder.variable("out"));
+    builder.push(N(-5)).op(Opcode::EpochToDateTime).op(Opcode::StoreVar, out);
+    builder.push(S("after")).op(Opcode::StoreVar, out);
+    Dynamic::Dictionary record;
+    EXPECT_EQ(runOn(builder.build(), record), 1);
+    EXPECT_FALSE(record.contains("out"));
+}
+
+TEST(DateTimeFields, ReadTheUtcViewWhateverTheZone) {
+    // 2020-01-01T01:00:00.999+02:00 is 2019-12-31T23:00:00.999Z.
+    const Dynamic value = Dt(At(2020, 1, 1, 1, 0, 0, 2).asDateTime().localMilliseconds + 999, 7200);
+    struct Case {
+        Opcode op;
+        Dynamic expected;
+    };
+    const Case cases[] = {
+        {Opcode::Year, N(2019)},     {Opcode::Month, N(12)},
+        {Opcode::Day, N(31)},        {Opcode::Hour, N(23)},
+        {Opcode::Minute, N(0)},      {Opcode::Second, N(0)},
+        {Opcode::TimeZone, N(7200)}, {Opcode::DateTimeToEpoch, N(1577833200)},
+        {Opcode::DateTimeToEpochMs, N(1577833200999)},
+    };
+    for (const Case& c : cases) {
+        const Evaluation result = unary(c.op, value);
+        EXPECT_TRUE(sameValue(result.top(), c.expected))
+            << opcodeName(c.op) << " gave " << describe(result.top());
+        EXPECT_EQ(unary(c.op, S("2020-01-01")).top().kind(), Dynamic::NIL) << opcodeName(c.op);
+        EXPECT_EQ(unary(c.op, N(0)).top().kind(), Dynamic::NIL) << opcodeName(c.op);
+    }
+}
+
+TEST(DateTimeFields, ZonesAndEpochsOfOtherValues) {
+    struct Case {
+        Opcode op;
+        Dynamic value, expected;
+    };
+    const Case cases[] = {
+        {Opcode::DateTimeToEpoch, At(2020, 1, 1, 2, 0, 0, 2), N(1577836800)},
+        {Opcode::DateTimeToEpochMs, At(2020, 1, 1, 2, 0, 0, 2), N(1577836800000)},
+        {Opcode::TimeZone, At(2020, 1, 1, 2, 0, 0, -5, 30), N(-19800)},
+        {Opcode::TimeZone, At(2020, 1, 1, 2, 0, 0), N(0)},
+        {Opcode::Month, At(2020, 1, 1, 0, 0, 0), N(1)},
+        // The invalid date-time converts without overflow: its fields wrap in 64 bits.
+        {Opcode::DateTimeToEpochMs, Dt(kMin, kMin), N(kMin)},
+        {Opcode::DateTimeToEpoch, Dt(kMin, kMin), N(kMin / 1000 - kMin)},
+        {Opcode::DateTimeToEpochMs, Dt(kMax, -kMax), N(kMax - 1000)},
+    };
+    for (const Case& c : cases) {
+        const Evaluation result = unary(c.op, c.value);
+        EXPECT_TRUE(sameValue(result.top(), c.expected))
+            << opcodeName(c.op) << " " << describe(c.value) << " gave " << describe(result.top());
+    }
+}
+
+TEST(DateTimeFields, CalendarErrorBeyondTheYear9999EndsTheRun) {
+    // epoch_ms_to_datetime accepts counts up to 10000-12-31; the fields of such a value are beyond
+    // the calendar, whose error is not caught.
+    ProgramBuilder builder;
+    builder.push(N(253433912399000)).op(Opcode::EpochMsToDateTime).op(Opcode::Year);
+    Dynamic::Dictionary record;
+    EXPECT_THROW(runOn(builder.build(), record), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace zv::siem::qzinterpreter
