@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "qz_json_test_support.h"
+#include "support/formula_test_support.h"
 #include "qzinterpreter/compiler/compile_ast.h"
 #include "qzinterpreter/json/json_qz_ast_builder.h"
 #include "qzinterpreter/vm/virtual_machine.h"
