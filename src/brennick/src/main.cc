@@ -28,21 +28,34 @@ constexpr char kInvalidInput[] = "Invalid input message type, check the -r optio
 // Reads standard input to its end and hands every message to the runner and the aspects.
 void runLineLoop(const CliOptions& options, normalizer::NormalizerRunner& runner,
                  AspectList& aspects) {
+    // Only the not-normalized file and the benchmark read the input message after the runner; the
+    // others see the event alone, so without them the message needs no copy.
+    const bool keepInput = !options.notNormFile.empty() || options.mode == RunMode::Benchmark;
     LineReader reader(STDIN_FILENO);
-    std::string wrapped;  // reused for every raw line
     std::string_view line;
     while (reader.next(line)) {
+        Dynamic message;
         if (options.raw) {
-            wrapRawMessage(line, options.mime, options.tag, wrapped);
-            line = wrapped;
+            // The message that wrapping the line and parsing the text would give, made directly.
+            message = Dynamic(wrapRawMessageObject(line, options.mime, options.tag));
+        } else {
+            Dynamic seed;
+            message = utils::parseJson(line.data(), line.size(), seed, true);
         }
-        Dynamic seed;
-        Dynamic message = utils::parseJson(line.data(), line.size(), seed, true);
         if (message.kind() != Dynamic::DICTIONARY) {
             std::cerr << kInvalidInput << std::endl;
             continue;
         }
-        const Dynamic::Dictionary& input = message.asDictionary();
+        Dynamic::Dictionary& input = message.asDictionary();
+        if (!keepInput) {
+            // No aspect reads the input message: the runner may turn it into the event itself.
+            if (runner.normalize(input) == normalizer::NormalizationStatus::Normalized) {
+                notifyAspectsNormalized(aspects, input, input);
+            } else {
+                notifyAspectsNotNormalized(aspects, input);
+            }
+            continue;
+        }
         Dynamic::Dictionary event = input;
         if (runner.normalize(event) == normalizer::NormalizationStatus::Normalized) {
             notifyAspectsNormalized(aspects, input, event);
