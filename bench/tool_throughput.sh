@@ -53,17 +53,21 @@ run() {
   shift 2
   local start end
   start=$(date +%s.%N)
-  /usr/bin/time -f "%M" -o "$work/rss" "$tool" "$@" examples/rules.json < "$input" > /dev/null 2> "$work/err"
+  /usr/bin/time -f "%M %U %S" -o "$work/rss" "$tool" "$@" examples/rules.json < "$input" > /dev/null 2> "$work/err"
   end=$(date +%s.%N)
   local events
   events=$("$tool" "$@" examples/rules.json < "$input" | wc -l)
-  python3 - "$name" "$lines" "$events" "$start" "$end" "$(cat "$work/rss")" "$(stat -c %s "$input")" <<'PY'
+  python3 - "$name" "$lines" "$events" "$start" "$end" "$(stat -c %s "$input")" $(cat "$work/rss") <<'PY'
 import sys
-name, lines, events, start, end, rss, size = sys.argv[1:]
-seconds = float(end) - float(start)
-print("%-9s %8d lines %8d events  %6.3f s  %9.0f lines/s  %7.1f MB/s in  peak RSS %6.1f MB" % (
-    name, int(lines), int(events), seconds, int(lines) / seconds, int(size) / seconds / 1e6,
-    int(rss) / 1024))
+name, lines, events, start, end, size, rss, user, system = sys.argv[1:]
+wall = float(end) - float(start)
+cpu = float(user) + float(system)
+# On a busy machine the CPU time (user + system) tells the tool's own cost better than the wall
+# clock does.
+print("%-9s %d lines, %d events: wall %.2f s = %.0f lines/s (%.1f MB/s in); CPU %.2f s "
+      "(user %s, system %s) = %.0f lines/s; peak RSS %.1f MB" % (
+          name, int(lines), int(events), wall, int(lines) / wall, int(size) / wall / 1e6, cpu,
+          user, system, int(lines) / cpu, int(rss) / 1024))
 PY
 }
 
