@@ -44,7 +44,8 @@ public:
     // Without references the walk only matches: the share of the stores shows as the difference.
     explicit GraphBuilder(bool references) : references_(references) {}
 
-    int64_t add(const char* token, std::initializer_list<std::pair<const char*, Dynamic>> extra = {}) {
+    int64_t add(const char* token,
+                std::initializer_list<std::pair<const char*, Dynamic>> extra = {}) {
         Dynamic::Dictionary vertex;
         const int64_t id = next_++;
         vertex.insert(Dynamic::String("id"), Dynamic(id));
@@ -100,7 +101,8 @@ std::unique_ptr<core::TextParseTreeNode> makeToken(const Dynamic::Dictionary& pr
     const auto* p = &properties;
     if (keyword == "FORMAT") return std::make_unique<core::FormatToken>(p);
     if (keyword == "END")
-        return std::make_unique<core::EndToken>(p, zv::siem::normalizer::testing::fakeFormulaMaker());
+        return std::make_unique<core::EndToken>(p,
+                                                zv::siem::normalizer::testing::fakeFormulaMaker());
     if (keyword == "WORD") return std::make_unique<core::WordToken>(p);
     if (keyword == "NUMBER") return std::make_unique<core::NumberToken>(p);
     if (keyword == "STRING") return std::make_unique<core::StringToken>(p);
@@ -129,10 +131,9 @@ Dynamic openSshGraph(bool references) {
     const int64_t begin = g.add("BEGIN");
     const int64_t format = g.add("FORMAT", {{"value", Dynamic("TEXT")}});
     g.link(begin, format);
-    const int64_t prefix =
-        g.chain({format, g.capture("WORD", "month"), g.capture("NUMBER", "day"),
-                 g.capture("TIME_HHMMSS", "time"), g.capture("WORD", "host"), g.word("sshd["),
-                 g.capture("NUMBER", "pid"), g.word("]:")});
+    const int64_t prefix = g.chain({format, g.capture("WORD", "month"), g.capture("NUMBER", "day"),
+                                    g.capture("TIME_HHMMSS", "time"), g.capture("WORD", "host"),
+                                    g.word("sshd["), g.capture("NUMBER", "pid"), g.word("]:")});
 
     // "from <ip> port <port> ssh2", shared by the password messages.
     const int64_t from = g.word("from");
@@ -149,7 +150,8 @@ Dynamic openSshGraph(bool references) {
 
     const int64_t pam = g.chain({prefix, g.word("pam_unix(sshd:auth):")});
     g.chain({pam, g.word("authentication"), g.word("failure;"),
-             g.add("KEYVALUE", {{"kv_comma", Dynamic(" ")}, {"reference", Dynamic(references ? "auth" : "")}}),
+             g.add("KEYVALUE",
+                   {{"kv_comma", Dynamic(" ")}, {"reference", Dynamic(references ? "auth" : "")}}),
              g.end("pam")});
     g.chain({pam, g.word("check"), g.word("pass;"), g.capture("REST", "reason"), g.end("pam")});
 
@@ -158,8 +160,8 @@ Dynamic openSshGraph(bool references) {
              g.capture("REST", "reason"), g.end("disconnect")});
     g.chain({prefix, g.word("input_userauth_request:"), g.word("invalid"), g.word("user"),
              g.capture("STRING", "user"), g.word("[preauth]"), g.end("invalid")});
-    g.chain({prefix, g.word("Invalid"), g.word("user"), g.capture("STRING", "user"),
-             g.word("from"), g.capture("IPV4", "src.ip"), g.end("invalid")});
+    g.chain({prefix, g.word("Invalid"), g.word("user"), g.capture("STRING", "user"), g.word("from"),
+             g.capture("IPV4", "src.ip"), g.end("invalid")});
     g.chain({prefix, g.word("reverse"), g.word("mapping"), g.word("checking"),
              g.word("getaddrinfo"), g.word("for"), g.capture("HOSTNAME", "src.host"), g.word("["),
              g.capture("IPV4", "src.ip"), g.word("]"), g.capture("REST", "reason"),
@@ -188,7 +190,8 @@ void BM_ParseWalkOpenSsh(benchmark::State& state) {
     const Dynamic graphValue = openSshGraph(state.range(0) != 0);
     const lp::ParseGraph graph = lp::loadParseGraph(graphValue);
     lp::ParseGraphVertexRef ref{&graph, &graph.root()};
-    const int64_t formatId = ref.findUniqueAdjacent({"token", "FORMAT"}, {"value", "TEXT"}).vertex->id;
+    const int64_t formatId =
+        ref.findUniqueAdjacent({"token", "FORMAT"}, {"value", "TEXT"}).vertex->id;
     core::TokenMap tokens;
     std::set<int64_t> visited;
     buildTree(graph, *ref.vertex, tokens, visited);
@@ -206,9 +209,9 @@ void BM_ParseWalkOpenSsh(benchmark::State& state) {
             state.SkipWithError(message.c_str());
             return;
         }
-        const Dynamic& name = *static_cast<const FakeFormula*>(program)
-                                   ->value.asDictionary()
-                                   .findValue(Dynamic::String("name"));
+        const Dynamic& name =
+            *static_cast<const FakeFormula*>(program)->value.asDictionary().findValue(
+                Dynamic::String("name"));
         if (name.asString() == "other") ++caughtAll;
     }
     if (caughtAll > lines.size() / 20) {

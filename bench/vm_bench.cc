@@ -77,9 +77,9 @@ Program buildProgram() {
     constants.emplace_back();
     constants.emplace_back(true);
     constants.emplace_back(false);
-    for (Dynamic value : {Dynamic(int64_t{5}), Dynamic("tcp"), Dynamic("high"), Dynamic("low"),
-                          Dynamic(":"), Dynamic(int64_t{3600}), Dynamic("unknown"),
-                          Dynamic("deny")}) {
+    for (Dynamic value :
+         {Dynamic(int64_t{5}), Dynamic("tcp"), Dynamic("high"), Dynamic("low"), Dynamic(":"),
+          Dynamic(int64_t{3600}), Dynamic("unknown"), Dynamic("deny")}) {
         constants.push_back(std::move(value));
     }
     Program::Variables variables;

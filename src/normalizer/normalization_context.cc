@@ -1,9 +1,11 @@
 #include "normalizer/normalization_context.h"
 
+#include <algorithm>
 #include <cstring>
 #include <numeric>
 
 #include "normalizer/logparser/datetime/datetime_format.h"
+#include "values/calendar.h"
 
 namespace zv::siem::utils {
 
@@ -11,6 +13,11 @@ namespace {
 
 using normalizer::logparser::core::kDatetimeFormatCount;
 using normalizer::logparser::core::kDatetimeFormatNames;
+
+// The span of the calendar in seconds (1970-01-01 to the end of 9999): a correction beyond it
+// cannot give a writable date-time, and clamping keeps the millisecond arithmetic of the date-time
+// tokens from overflowing.
+constexpr int64_t kCorrectionLimit = (Calendar::kLastDay + 1) * 86400;
 
 }  // namespace
 
@@ -31,7 +38,9 @@ int64_t BasicNormalizationContext::numberCorrection(const char* key,
                                                     std::optional<int64_t>& cache) {
     if (!cache) {
         const Dynamic* value = corrections_.findValue(key);
-        cache = value != nullptr && value->kind() == Dynamic::NUMBER ? value->asNumber() : 0;
+        cache = value != nullptr && value->kind() == Dynamic::NUMBER
+                    ? std::clamp<int64_t>(value->asNumber(), -kCorrectionLimit, kCorrectionLimit)
+                    : 0;
     }
     return *cache;
 }

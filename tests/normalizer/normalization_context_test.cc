@@ -22,7 +22,8 @@ Dynamic::Dictionary recordFromJson(const std::string& json) {
 std::string formats(BasicNormalizationContext& context) {
     std::string out;
     for (const int32_t id : context.expectedDatetimeFormats()) {
-        out += (out.empty() ? "" : ",") + std::to_string(id);
+        if (!out.empty()) out += ',';
+        out += std::to_string(id);
     }
     return out;
 }

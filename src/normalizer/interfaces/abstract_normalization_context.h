@@ -24,7 +24,8 @@ public:
     virtual int64_t timeZone() = 0;
     // The UTC offset in seconds of a zone abbreviation found in a message.
     virtual int64_t timeZoneOffset(utils::Slice zone) = 0;
-    // The date-time layout ids (1 to 12) to try, in order; never empty. Valid for the context's life.
+    // The date-time layout ids (1 to 12) to try, in order; never empty. Valid for the context's
+    // life.
     virtual const std::vector<int32_t>& expectedDatetimeFormats() = 0;
     // Fields added to the record where it has none of that name. Valid for the context's life.
     virtual const utils::Dynamic::Dictionary& fieldDefaults() = 0;

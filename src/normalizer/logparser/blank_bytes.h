@@ -7,9 +7,9 @@
 
 namespace zv::siem::normalizer::logparser::core {
 
-inline constexpr uint64_t kBlankMask =
-    (uint64_t{1} << 0x00) | (uint64_t{1} << 0x09) | (uint64_t{1} << 0x0A) |
-    (uint64_t{1} << 0x0D) | (uint64_t{1} << 0x20);
+inline constexpr uint64_t kBlankMask = (uint64_t{1} << 0x00) | (uint64_t{1} << 0x09) |
+                                       (uint64_t{1} << 0x0A) | (uint64_t{1} << 0x0D) |
+                                       (uint64_t{1} << 0x20);
 
 inline bool isBlank(char c) noexcept {
     const auto byte = static_cast<unsigned char>(c);

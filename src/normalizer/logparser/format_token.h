@@ -12,7 +12,8 @@ public:
     // The properties are not read; the form matches the other tokens' makers.
     explicit FormatToken(const utils::Dynamic::Dictionary* /*properties*/) {}
 
-    MatchResult match(const char* begin, const char*, AbstractNormalizationContext&) const override {
+    MatchResult match(const char* begin, const char*,
+                      AbstractNormalizationContext&) const override {
         return {true, begin};
     }
     void store(const char*, const char*, AbstractNormalizationContext&) const override {}

@@ -28,7 +28,8 @@ MatchResult NumberToken::match(const char* begin, const char* end,
 
 void NumberToken::store(const char* begin, const char* end,
                         AbstractNormalizationContext& context) const {
-    if (const char* last = numberEnd(begin, end)) storeCapturedText(context, reference_, begin, last);
+    if (const char* last = numberEnd(begin, end))
+        storeCapturedText(context, reference_, begin, last);
 }
 
 }  // namespace zv::siem::normalizer::logparser::core

@@ -29,12 +29,14 @@ void indexVertices(const Dynamic::List& list, ParseGraph& graph) {
         const Dynamic::Dictionary& vertex = element.asDictionary();
         const Dynamic* id = member(vertex, "id");
         if (!isNumber(id))
-            fail("parse-graph, 'vertex' entry, 'id' property does not exist or has inacceptable "
-                 "type:\n" +
-                 utils::toStdString(vertex));
+            fail(
+                "parse-graph, 'vertex' entry, 'id' property does not exist or has inacceptable "
+                "type:\n" +
+                utils::toStdString(vertex));
         const int64_t value = id->asNumber();
         if (!graph.vertices.emplace(value, ParseGraphVertex{value, &vertex, nullptr}).second)
-            fail("parse-graph, 'vertex', there are two nodes with the same 'id': " + decimal(value));
+            fail("parse-graph, 'vertex', there are two nodes with the same 'id': " +
+                 decimal(value));
     }
 }
 
@@ -45,9 +47,10 @@ void indexAdjacency(const Dynamic::List& list, ParseGraph& graph) {
         const Dynamic::Dictionary& entry = element.asDictionary();
         const Dynamic* vertexId = member(entry, "vertex_id");
         if (!isNumber(vertexId))
-            fail("parse-graph, 'adjacency_list' entry, 'vertex_id' property does not exist or has "
-                 "inacceptable type:\n" +
-                 utils::toStdString(entry));
+            fail(
+                "parse-graph, 'adjacency_list' entry, 'vertex_id' property does not exist or has "
+                "inacceptable type:\n" +
+                utils::toStdString(entry));
         const int64_t id = vertexId->asNumber();
         auto found = graph.vertices.find(id);
         if (found == graph.vertices.end())
@@ -60,15 +63,17 @@ void indexAdjacency(const Dynamic::List& list, ParseGraph& graph) {
         const Dynamic* adjacent = member(entry, "adjacent_vertices");
         if (!adjacent) fail("parse-graph, 'adjacency_list' property is not specified");
         if (adjacent->kind() != Dynamic::LIST)
-            fail("parse-graph, 'adjacency_list' entry, 'adjacent_vertices' property has "
-                 "inacceptable type:\n" +
-                 utils::toStdString(entry));
+            fail(
+                "parse-graph, 'adjacency_list' entry, 'adjacent_vertices' property has "
+                "inacceptable type:\n" +
+                utils::toStdString(entry));
         const Dynamic::List& children = adjacent->asList();
         for (const Dynamic& child : children) {
             if (child.kind() != Dynamic::NUMBER)
-                fail("parse-graph, 'adjacency_list' entry, 'adjacent_vertices' entry property has "
-                     "inacceptable content:\n" +
-                     utils::toStdString(children));
+                fail(
+                    "parse-graph, 'adjacency_list' entry, 'adjacent_vertices' entry property has "
+                    "inacceptable content:\n" +
+                    utils::toStdString(children));
             if (!graph.vertices.contains(child.asNumber()))
                 fail("parse-graph, 'adjacency_list' entry, 'adjacent_vertices' id ('" +
                      decimal(child.asNumber()) +
@@ -123,7 +128,8 @@ ParseGraph loadParseGraph(const Dynamic& value) {
     const Dynamic* vertices = member(object, "vertices");
     if (!vertices)
         fail("parse-graph, 'vertices' property is not specified:\n" + utils::toStdString(object));
-    if (vertices->kind() != Dynamic::LIST) fail("parse-graph, 'vertices' property has inacceptable type");
+    if (vertices->kind() != Dynamic::LIST)
+        fail("parse-graph, 'vertices' property has inacceptable type");
     indexVertices(vertices->asList(), graph);
 
     const Dynamic* adjacency = member(object, "adjacency_list");
@@ -134,7 +140,8 @@ ParseGraph loadParseGraph(const Dynamic& value) {
 
     const Dynamic* root = member(object, "root_vertex");
     if (!graph.vertices.empty()) {
-        if (!isNumber(root)) fail("parse-graph, 'root_vertex' property does not exist or has inacceptable type");
+        if (!isNumber(root))
+            fail("parse-graph, 'root_vertex' property does not exist or has inacceptable type");
         const int64_t id = root->asNumber();
         if (!graph.vertices.contains(id))
             fail("parse-graph, 'root_vertex' (with value" + decimal(id) +

@@ -1,5 +1,5 @@
-// The seven pattern tokens: each matches one fixed RE2 pattern anchored at the current position and,
-// on the successful path, stores the matched text unchanged under its "reference" through
+// The seven pattern tokens: each matches one fixed RE2 pattern anchored at the current position
+// and, on the successful path, stores the matched text unchanged under its "reference" through
 // storeCapturedText. Each class compiles its pattern twice, lazily and once per process: one object
 // for match, one for store, shared by every token of the class.
 #pragma once

@@ -14,7 +14,7 @@ bool consumeGroups(const re2::RE2& pattern, const char* begin, const char* end,
                    std::string_view* groups, int count) {
     re2::StringPiece pieces[kMaxGroups];
     re2::RE2::Arg args[kMaxGroups];
-    const re2::RE2::Arg* argPointers[kMaxGroups];
+    const re2::RE2::Arg* argPointers[kMaxGroups] = {};
     for (int i = 0; i < count; ++i) {
         args[i] = &pieces[i];
         argPointers[i] = &args[i];

@@ -60,8 +60,8 @@ Dynamic splitCsv(const char* begin, const char* end, const Dynamic::String& comm
         const char* separator = commas.from(pos);
         const char* opening = quotes.from(pos);
         // The occurrence that ends first wins; the separator on a tie.
-        const bool atSeparator =
-            separator != end && (opening == end || separator + commaLength <= opening + quoteLength);
+        const bool atSeparator = separator != end && (opening == end || separator + commaLength <=
+                                                                            opening + quoteLength);
         if (atSeparator) {
             finishField(pos, separator);
             pos = separator + commaLength;

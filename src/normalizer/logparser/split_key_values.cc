@@ -23,8 +23,9 @@ Range trimmed(const char* begin, const char* end) {
 void addPair(Dynamic::Dictionary& pairs, Range key, Range value) {
     if (key.empty() || value.empty()) return;
     // insert keeps the value of a key already present: the first pair of a key wins.
-    pairs.insert(Dynamic::String(key.begin, static_cast<size_t>(key.end - key.begin)),
-                 Dynamic(Dynamic::String(value.begin, static_cast<size_t>(value.end - value.begin))));
+    pairs.insert(
+        Dynamic::String(key.begin, static_cast<size_t>(key.end - key.begin)),
+        Dynamic(Dynamic::String(value.begin, static_cast<size_t>(value.end - value.begin))));
 }
 
 void splitNearest(Dynamic::Dictionary& pairs, const char* begin, const char* end,

@@ -1,6 +1,8 @@
 #include "normalizer/logparser/text_parse_tree_node.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <utility>
 
 #include "normalizer/logparser/blank_bytes.h"
@@ -11,42 +13,51 @@ using utils::Dynamic;
 
 namespace {
 
-// One matched token on the path being tried.
+// One matched token on the path being tried, with its children still to try.
 struct Frame {
     const TextParseTreeNode* node;
     const char* begin;     // after the blank skip: what match received
     const char* position;  // what match returned
-    size_t nextChild;
+    TextParseTreeNode* const* nextChild;
+    TextParseTreeNode* const* lastChild;
 };
 
 // The walk keeps its path here rather than on the call stack, so that a long path (a consuming
 // self-loop over a large body) costs heap memory, not native stack. Short paths, the usual case,
-// stay in the inline frames and allocate nothing.
+// stay in the inline frames and allocate nothing; a longer one moves to one growing heap block.
 class Path {
 public:
+    Path() = default;
+    Path(const Path&) = delete;
+    Path& operator=(const Path&) = delete;
+
     bool empty() const noexcept { return size_ == 0; }
     size_t size() const noexcept { return size_; }
-    Frame& top() noexcept { return at(size_ - 1); }
-    Frame& at(size_t i) noexcept { return i < kInline ? inline_[i] : overflow_[i - kInline]; }
+    Frame& top() noexcept { return frames_[size_ - 1]; }
+    Frame& at(size_t i) noexcept { return frames_[i]; }
 
     void push(const Frame& frame) {
-        if (size_ < kInline) {
-            inline_[size_] = frame;
-        } else {
-            overflow_.push_back(frame);
-        }
-        ++size_;
+        if (size_ == capacity_) grow();
+        frames_[size_++] = frame;
     }
-    void pop() noexcept {
-        --size_;
-        if (size_ >= kInline) overflow_.pop_back();
-    }
+    void pop() noexcept { --size_; }
 
 private:
     static constexpr size_t kInline = 48;
+
+    void grow() {
+        auto larger = std::make_unique<Frame[]>(capacity_ * 2);
+        std::copy(frames_, frames_ + size_, larger.get());
+        heap_ = std::move(larger);
+        frames_ = heap_.get();
+        capacity_ *= 2;
+    }
+
     Frame inline_[kInline];
+    Frame* frames_ = inline_;
     size_t size_ = 0;
-    std::vector<Frame> overflow_;
+    size_t capacity_ = kInline;
+    std::unique_ptr<Frame[]> heap_;
 };
 
 // True when the node already sits on the path at the same position. Such a re-entry would make the
@@ -78,7 +89,9 @@ const FormulaProgram* TextParseTreeNode::parse(const char* begin, const char* en
             const MatchResult result = node->match(at, end, context);
             if (result.matched) {
                 if (!node->children_.empty()) {
-                    path.push(Frame{node, at, result.position, 0});
+                    const auto& children = node->children_;
+                    path.push(Frame{node, at, result.position, children.data(),
+                                    children.data() + children.size()});
                 } else if (const FormulaProgram* program = node->formula()) {
                     // Success: the path stores from the END token upward, so texts that
                     // storeCapturedText puts in front end up in message order.
@@ -95,9 +108,8 @@ const FormulaProgram* TextParseTreeNode::parse(const char* begin, const char* en
         for (;;) {
             if (path.empty()) return nullptr;
             Frame& frame = path.top();
-            const auto& children = frame.node->children_;
-            if (frame.nextChild < children.size()) {
-                node = children[frame.nextChild++];
+            if (frame.nextChild != frame.lastChild) {
+                node = *frame.nextChild++;
                 from = frame.position;
                 break;
             }
@@ -108,16 +120,19 @@ const FormulaProgram* TextParseTreeNode::parse(const char* begin, const char* en
 
 void storeCapturedText(AbstractNormalizationContext& context, const Dynamic::String& reference,
                        const char* begin, const char* end) {
-    Dynamic& entry = context.record()[reference];
-    const auto size = static_cast<size_t>(end - begin);
-    if (entry.kind() == Dynamic::STRING) {
-        Dynamic::String& old = entry.asString();
-        Dynamic::String text(begin, size);
-        text.append(' ');
-        text.append(old);
-        old = std::move(text);
+    // One lookup: a new key takes the text directly, without a NIL entry first.
+    Dynamic text(Dynamic::String(begin, static_cast<size_t>(end - begin)));
+    auto [entry, inserted] = context.record().insert(
+        utils::ArgRef<Dynamic::String>::copy(reference), utils::ArgRef<Dynamic>::move(text));
+    if (inserted) return;
+    Dynamic& value = entry->value;
+    if (value.kind() == Dynamic::STRING) {
+        Dynamic::String& joined = text.asString();
+        joined.append(' ');
+        joined.append(value.asString());
+        value.asString().swap(joined);
     } else {
-        entry = Dynamic(Dynamic::String(begin, size));
+        value = std::move(text);
     }
 }
 

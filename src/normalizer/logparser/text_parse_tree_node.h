@@ -57,7 +57,7 @@ private:
 
 // The store of the text-capturing tokens: the record's entry under reference becomes the bytes
 // [begin, end), followed by one space and the old text when the entry already held a STRING.
-void storeCapturedText(AbstractNormalizationContext& context, const utils::Dynamic::String& reference,
-                       const char* begin, const char* end);
+void storeCapturedText(AbstractNormalizationContext& context,
+                       const utils::Dynamic::String& reference, const char* begin, const char* end);
 
 }  // namespace zv::siem::normalizer::logparser::core

@@ -1,8 +1,8 @@
 #include "normalizer/logparser/word_token.h"
 
-#include <cstring>
-
 #include <re2/re2.h>
+
+#include <cstring>
 
 #include "normalizer/logparser/re2_text.h"
 #include "normalizer/logparser/token_properties.h"

@@ -12,8 +12,8 @@
 
 namespace zv::siem::qzinterpreter {
 
-// The formula's code followed by Halt 0 and HaltWithResult. The tree must not be empty; the
-// Program holds no pointer into it.
+// The formula's code followed by Halt 0 and HaltWithResult. The Program holds no pointer into the
+// tree. An empty tree throws std::runtime_error "Can't compile an empty AST.".
 Program compileAst(const Ast& ast, uint64_t namespaceCount);
 
 // The same without the two closing instructions.

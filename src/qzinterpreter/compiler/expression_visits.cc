@@ -11,16 +11,14 @@ namespace zv::siem::qzinterpreter::details {
 
 using utils::Dynamic;
 
-#define QZ_VISIT_ONE_OPCODE(Name)                                \
-    void IrGenerator::visit(const core::Name& node) {            \
-        emitBuiltin(node, node.args, Opcode::Name);              \
-    }
+#define QZ_VISIT_ONE_OPCODE(Name) \
+    void IrGenerator::visit(const core::Name& node) { emitBuiltin(node, node.args, Opcode::Name); }
 QZ_ONE_OPCODE_BUILTINS(QZ_VISIT_ONE_OPCODE)
 #undef QZ_VISIT_ONE_OPCODE
 
-#define QZ_VISIT_BINARY(Name)                                         \
-    void IrGenerator::visit(const core::Name& node) {                 \
-        emitBinary(node, node.args[0], node.args[1], Opcode::Name);   \
+#define QZ_VISIT_BINARY(Name)                                       \
+    void IrGenerator::visit(const core::Name& node) {               \
+        emitBinary(node, node.args[0], node.args[1], Opcode::Name); \
     }
 QZ_BINARY_OPERATORS(QZ_VISIT_BINARY)
 #undef QZ_VISIT_BINARY

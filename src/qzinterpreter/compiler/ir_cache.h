@@ -22,7 +22,7 @@ struct IrCacheId {
 };
 
 class IrCache {
-public:
+  public:
     // Each throws std::runtime_error when the node has code already.
     void store(const AstNode* node, Ir ir);
     void storeConstant(const AstNode* node, Ir ir, uint64_t constantIndex);
@@ -36,7 +36,7 @@ public:
     const uint64_t* constantId(const AstNode* node) const;
     const uint64_t* variableId(const AstNode* node) const;
 
-private:
+  private:
     const uint64_t* recordedId(const AstNode* node, IrCacheId::Kind kind) const;
 
     std::map<const AstNode*, Ir> irs_;

@@ -4,8 +4,8 @@
 #include <string>
 #include <utility>
 
-#include "qzinterpreter/compiler/compile_ast.h"
 #include "qzinterpreter/ast/plugin_registry.h"
+#include "qzinterpreter/compiler/compile_ast.h"
 #include "qzinterpreter/compiler/instructions.h"
 
 namespace zv::siem::qzinterpreter {
@@ -25,9 +25,9 @@ Program IrGenerator::assemble(const AstNode* root, bool withClosingInstructions)
         code.push_back(instruction(Opcode::Halt, 0));
         code.push_back(instruction(Opcode::HaltWithResult, 0));
     }
-    return Program(std::move(code), std::move(pluginFunctions_),
-                   std::move(pluginProcedures_), std::move(constants_), std::move(variables_),
-                   std::move(regexes_), std::move(subnets_));
+    return Program(std::move(code), std::move(pluginFunctions_), std::move(pluginProcedures_),
+                   std::move(constants_), std::move(variables_), std::move(regexes_),
+                   std::move(subnets_));
 }
 
 uint64_t IrGenerator::internConstant(Dynamic value) {
@@ -75,9 +75,8 @@ uint64_t IrGenerator::internPluginFunction(const std::shared_ptr<PluginFunction>
 }
 
 uint64_t IrGenerator::internPluginProcedure(const std::shared_ptr<PluginProcedure>& plugin) {
-    const auto found = findPluginByNameAndArity(pluginProcedures_.begin(),
-                                                pluginProcedures_.end(), plugin->nameRef(),
-                                                plugin->argumentCount());
+    const auto found = findPluginByNameAndArity(pluginProcedures_.begin(), pluginProcedures_.end(),
+                                                plugin->nameRef(), plugin->argumentCount());
     if (found != pluginProcedures_.end()) return found - pluginProcedures_.begin();
     pluginProcedures_.push_back(plugin);
     return pluginProcedures_.size() - 1;
@@ -113,8 +112,8 @@ void IrGenerator::emitBinary(const AstNode& node, const core::Expression* left,
     cache_.store(&node, std::move(ir));
 }
 
-void IrGenerator::emitConditional(const AstNode& node, const AstNode* condition,
-                                  const AstNode* yes, const AstNode* no) {
+void IrGenerator::emitConditional(const AstNode& node, const AstNode* condition, const AstNode* yes,
+                                  const AstNode* no) {
     Ir ir = cache_.extract(condition);
     Ir yesCode = cache_.extract(yes);
     Ir noCode = cache_.extract(no);
@@ -125,8 +124,8 @@ void IrGenerator::emitConditional(const AstNode& node, const AstNode* condition,
     cache_.store(&node, std::move(ir));
 }
 
-void IrGenerator::emitSwitch(const AstNode& node, const AstNode* selector,
-                             const SwitchCases& cases, bool isExpression) {
+void IrGenerator::emitSwitch(const AstNode& node, const AstNode* selector, const SwitchCases& cases,
+                             bool isExpression) {
     Ir ir = cache_.extract(selector);
     std::vector<size_t> exits;
     for (const auto& [constant, body] : cases) {
@@ -151,6 +150,7 @@ void IrGenerator::emitSwitch(const AstNode& node, const AstNode* selector,
 namespace {
 
 Program compile(const Ast& ast, uint64_t namespaceCount, bool withClosingInstructions) {
+    if (ast.empty()) throw std::runtime_error("Can't compile an empty AST.");
     details::IrGenerator generator(namespaceCount);
     for (auto node = ast.rbegin(); node != ast.rend(); ++node) (*node)->accept(generator);
     return generator.assemble(ast.front().get(), withClosingInstructions);

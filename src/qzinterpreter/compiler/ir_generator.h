@@ -21,6 +21,7 @@
 
 namespace zv::siem::qzinterpreter::details {
 
+// clang-format off
 // Builtins compiled as their arguments, the last one first, then the opcode of the same name.
 // InSubnet joins them when its subnet is not a constant; AppendProc and RemoveProc after a check.
 #define QZ_ONE_OPCODE_BUILTINS(X)                                                             \
@@ -32,12 +33,13 @@ namespace zv::siem::qzinterpreter::details {
 
 // Binary operators compiled as the left operand, the right one, then the opcode of the same name.
 // Equals joins them unless it compares a variable with a constant.
-#define QZ_BINARY_OPERATORS(X) \
+#define QZ_BINARY_OPERATORS(X)                                                                \
     X(Plus) X(Minus) X(Multiply) X(Divide) X(Mod) X(NotEqual) X(Less) X(Greater) X(LessEqual) \
     X(GreaterEqual)
+// clang-format on
 
 class IrGenerator : public AbstractAstVisitor {
-public:
+  public:
     explicit IrGenerator(uint64_t namespaceCount);
 
 #define QZ_DECLARE_COMPILER_VISIT(Name) void visit(const core::Name& node) override;
@@ -58,7 +60,7 @@ public:
     uint64_t internPluginFunction(const std::shared_ptr<PluginFunction>& plugin);
     uint64_t internPluginProcedure(const std::shared_ptr<PluginProcedure>& plugin);
 
-private:
+  private:
     // The arguments' code, the last argument first, then the opcode (with its operand for the
     // plugin calls).
     void emitBuiltin(const AstNode& node, std::span<core::Expression* const> args, Opcode opcode,

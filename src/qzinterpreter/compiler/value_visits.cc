@@ -96,7 +96,8 @@ void IrGenerator::visit(const core::VariableRef& node) {
     checkNamespace(node.namespaceIndex);
     const uint64_t name = internConstant(Dynamic(node.name));
     const uint64_t space = internConstant(Dynamic(static_cast<int64_t>(node.namespaceIndex)));
-    cache_.store(&node, {instruction(Opcode::PushConst, name), instruction(Opcode::PushConst, space)});
+    cache_.store(&node,
+                 {instruction(Opcode::PushConst, name), instruction(Opcode::PushConst, space)});
 }
 
 }  // namespace zv::siem::qzinterpreter::details

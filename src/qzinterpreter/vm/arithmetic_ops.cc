@@ -2,6 +2,7 @@
 // s1. Every operation is forgiving: a kind it does not handle gives NIL, never an error, and NIL
 // stands for an absent operand in a way of its own for each operation. NUMBER results wrap around
 // in two's complement, which is why they are computed in unsigned arithmetic.
+#include <cassert>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -78,9 +79,9 @@ bool isZero(const Dynamic& v) noexcept {
 // result is not checked against the calendar.
 Dynamic movedBySeconds(const DateTime& base, int64_t seconds, bool forward) {
     const int64_t ms = wrappingMul(seconds, 1000);
-    return Dynamic(DateTime(forward ? wrappingAdd(base.localMilliseconds, ms)
-                                    : wrappingSub(base.localMilliseconds, ms),
-                            base.offsetSeconds));
+    return Dynamic(DateTime(
+        forward ? wrappingAdd(base.localMilliseconds, ms) : wrappingSub(base.localMilliseconds, ms),
+        base.offsetSeconds));
 }
 
 // The instant in milliseconds since the epoch, wide enough for any pair of fields.
@@ -137,11 +138,16 @@ enum class Order { Less, Greater, LessEqual, GreaterEqual };
 template <class T>
 bool ordered(Order order, const T& l, const T& r) noexcept {
     switch (order) {
-        case Order::Less: return l < r;
-        case Order::Greater: return l > r;
-        case Order::LessEqual: return l <= r;
-        case Order::GreaterEqual: return l >= r;
+        case Order::Less:
+            return l < r;
+        case Order::Greater:
+            return l > r;
+        case Order::LessEqual:
+            return l <= r;
+        case Order::GreaterEqual:
+            return l >= r;
     }
+    assert(false && "an ordering outside the four");
     return false;
 }
 

@@ -12,21 +12,16 @@ namespace {
 
 using utils::DynamicString;
 
-constexpr auto kRegexFlags =
-    std::regex::ECMAScript | std::regex::nosubs | std::regex::optimize;
+constexpr auto kRegexFlags = std::regex::ECMAScript | std::regex::nosubs | std::regex::optimize;
 
 // The standard grammar's '.' in ECMAScript mode: any byte but a line feed or carriage return.
 constexpr const char* kAnyByte = "[^\\n\\r]";
 // A class that matches no byte (RE2 reads Latin-1, so no character lies above 0xff).
 constexpr const char* kNoByte = "[^\\x00-\\xff]";
 
-bool isRegexSpecial(char c) {
-    return c != '\0' && std::strchr("$()+.^{|}", c) != nullptr;
-}
+bool isRegexSpecial(char c) { return c != '\0' && std::strchr("$()+.^{|}", c) != nullptr; }
 
-bool isGlobEscapable(char c) {
-    return c != '\0' && std::strchr("*?\\[]", c) != nullptr;
-}
+bool isGlobEscapable(char c) { return c != '\0' && std::strchr("*?\\[]", c) != nullptr; }
 
 void appendByte(std::string& out, char c) {
     char hex[5];
@@ -130,8 +125,8 @@ Translation translate(const char* glob, size_t length, bool withLinear) {
                 classText += ']';
                 t.regexText += classText;
                 if (withLinear && t.linear) {
-                    t.linear = isSelfContainedClass(body) &&
-                               appendProbedClass(classText, t.linearText);
+                    t.linear =
+                        isSelfContainedClass(body) && appendProbedClass(classText, t.linearText);
                 }
                 i = close;
                 break;
@@ -178,7 +173,10 @@ DynamicString GlobPattern::replace(const DynamicString& text, const DynamicStrin
                                    uint64_t limit) const {
     const char* begin = text.data();
     const uint64_t length = text.length();
-    DynamicString out;
+    // A standard string grows geometrically; DynamicString grows by the exact size, which would
+    // copy the whole result once per match.
+    std::string out;
+    out.reserve(length);
     uint64_t copied = 0;  // the end of the last replaced match
     if (linear_ != nullptr) {
         const re2::StringPiece whole(begin, length);
@@ -189,7 +187,7 @@ DynamicString GlobPattern::replace(const DynamicString& text, const DynamicStrin
             const uint64_t start = static_cast<uint64_t>(match.data() - begin);
             const uint64_t end = start + match.size();
             out.append(begin + copied, start - copied);
-            out.append(replacement);
+            out.append(replacement.data(), replacement.length());
             copied = end;
             --limit;
             // Only the empty glob matches the empty text; the standard iterator then moves on by
@@ -201,12 +199,12 @@ DynamicString GlobPattern::replace(const DynamicString& text, const DynamicStrin
         for (const std::cregex_iterator last; limit > 0 && it != last; ++it, --limit) {
             const uint64_t start = static_cast<uint64_t>(it->position(0));
             out.append(begin + copied, start - copied);
-            out.append(replacement);
+            out.append(replacement.data(), replacement.length());
             copied = start + static_cast<uint64_t>(it->length(0));
         }
     }
     out.append(begin + copied, length - copied);
-    return out;
+    return DynamicString(out.data(), out.size());
 }
 
 }  // namespace zv::siem::qzinterpreter

@@ -31,7 +31,7 @@ std::string globToRegexText(const char* glob, uint64_t length);
 std::regex globToRegex(const utils::DynamicString& glob);
 
 class GlobPattern {
-public:
+  public:
     // The glob's text up to its first NUL byte.
     explicit GlobPattern(const utils::DynamicString& glob);
 
@@ -44,7 +44,7 @@ public:
     utils::DynamicString replace(const utils::DynamicString& text,
                                  const utils::DynamicString& replacement, uint64_t limit) const;
 
-private:
+  private:
     std::string regexText_;
     // Compiled once and only read afterwards, so copies share them.
     std::shared_ptr<const re2::RE2> linear_;

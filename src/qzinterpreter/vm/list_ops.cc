@@ -109,8 +109,8 @@ void VirtualMachine::execInList(const Instruction&, VmState& state) {
         stack.replaceTopWithValue(Dynamic(found));
         return;
     }
-    const Dynamic& result = list.kind() == Dynamic::NIL ? state.program->falseConstant()
-                                                        : state.program->nilConstant();
+    const Dynamic& result =
+        list.kind() == Dynamic::NIL ? state.program->falseConstant() : state.program->nilConstant();
     stack.popValue();
     stack.replaceTopWithReference(&result);
 }
@@ -121,13 +121,12 @@ void VirtualMachine::execCoalesce(const Instruction&, VmState& state) {
     const Dynamic& list = stack.topValue();
     if (list.kind() == Dynamic::LIST) {
         const Dynamic::List& elements = list.asList();
-        const auto found = std::find_if(elements.begin(), elements.end(), [](const Dynamic& e) {
-            return e.kind() != Dynamic::NIL;
-        });
+        const auto found = std::find_if(elements.begin(), elements.end(),
+                                        [](const Dynamic& e) { return e.kind() != Dynamic::NIL; });
         if (found != elements.end()) {
             Dynamic* owned = stack.ownedTop();
-            Dynamic result = owned != nullptr ? std::move(owned->asList()[found - elements.begin()])
-                                              : *found;
+            Dynamic result =
+                owned != nullptr ? std::move(owned->asList()[found - elements.begin()]) : *found;
             stack.replaceTopWithValue(std::move(result));
             return;
         }

@@ -53,8 +53,8 @@ bool readOctet(const char*& p, uint32_t& out) noexcept {
 
 Dynamic ipv4Text(uint32_t address) {
     char text[16];
-    const int n = std::snprintf(text, sizeof text, "%u.%u.%u.%u", address >> 24, (address >> 16) & 0xFF,
-                                (address >> 8) & 0xFF, address & 0xFF);
+    const int n = std::snprintf(text, sizeof text, "%u.%u.%u.%u", address >> 24,
+                                (address >> 16) & 0xFF, (address >> 8) & 0xFF, address & 0xFF);
     return Dynamic(Dynamic::String(text, static_cast<size_t>(n)));
 }
 
@@ -123,10 +123,9 @@ void VirtualMachine::execInSubnet(const Instruction&, VmState& state) {
 
 void VirtualMachine::execInConstSubnet(const Instruction& instruction, VmState& state) {
     const Dynamic& address = state.stack.topValue();
-    const bool inside =
-        address.kind() == Dynamic::STRING &&
-        state.program->subnetAt(static_cast<uint64_t>(instruction.operand))
-            .contains(parseIPv4(address.asString()));
+    const bool inside = address.kind() == Dynamic::STRING &&
+                        state.program->subnetAt(static_cast<uint64_t>(instruction.operand))
+                            .contains(parseIPv4(address.asString()));
     state.stack.replaceTopWithValue(Dynamic(inside));
 }
 

@@ -182,11 +182,32 @@ constexpr size_t assignedCount() {
     return n;
 }
 
+// A variable entry count must come from the operand (a count, a key list, a plugin); every other
+// opcode takes at most three entries and leaves at most two.
+constexpr bool stackEffectsAreSound() {
+    for (const OpcodeInfo& row : kRows) {
+        if (!row.assigned) continue;
+        if (row.left < 0 || row.left > 2) return false;
+        if (row.taken == kVariableCount) {
+            if (row.operand != OperandKind::Address && row.operand != OperandKind::Count &&
+                row.operand != OperandKind::KeyListIndex &&
+                row.operand != OperandKind::FunctionIndex &&
+                row.operand != OperandKind::ProcedureIndex) {
+                return false;
+            }
+        } else if (row.taken < 0 || row.taken > 3) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace opcode_detail
 
 static_assert(std::size(opcode_detail::kRows) == kOpcodeSlots, "one row per code from 0 to 84");
 static_assert(opcode_detail::codesAreDense(), "rows must run 0, 1, 2, ... in order");
 static_assert(opcode_detail::assignedCount() == 84, "84 opcodes are assigned");
+static_assert(opcode_detail::stackEffectsAreSound(), "a stack effect the machine cannot have");
 static_assert(std::size(opcode_detail::kGaps) == 1 && opcode_detail::kGaps[0] == 77,
               "77 is the one unassigned code");
 

@@ -158,8 +158,8 @@ void VirtualMachine::execReplace(const Instruction& instruction, VmState& state)
         finishWithNil(state, 2);
         return;
     }
-    const uint64_t limit = count.asNumber() > 0 ? static_cast<uint64_t>(count.asNumber())
-                                                : text.asString().length();
+    const uint64_t limit =
+        count.asNumber() > 0 ? static_cast<uint64_t>(count.asNumber()) : text.asString().length();
     const GlobPattern& pattern = state.program->regexAt(static_cast<uint64_t>(instruction.operand));
     finish(state, 2, pattern.replace(text.asString(), replacement.asString(), limit));
 }

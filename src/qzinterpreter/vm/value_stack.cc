@@ -15,7 +15,7 @@ ValueStack::ValueStack() noexcept : entries_(inlineEntries_) {
 ValueStack::~ValueStack() {
     while (temporaryCount_ > 0) dropTemporary();
     for (uint64_t k = 1; k < kChunkCount && chunks_[k] != nullptr; ++k) {
-        ::operator delete(chunks_[k], std::align_val_t{alignof(Dynamic)});
+        ::operator delete (chunks_[k], std::align_val_t{alignof(Dynamic)});
     }
     if (entries_ != inlineEntries_) delete[] entries_;
 }
@@ -37,8 +37,9 @@ Dynamic* ValueStack::newTemporary(Dynamic&& value) {
         // stack dies, so a temporary never moves.
         ++chunk;
         if (chunks_[chunk] == nullptr) {
-            chunks_[chunk] = static_cast<Dynamic*>(::operator new(
-                (kInlineTemporaries << chunk) * sizeof(Dynamic), std::align_val_t{alignof(Dynamic)}));
+            chunks_[chunk] = static_cast<Dynamic*>(
+                ::operator new ((kInlineTemporaries << chunk) * sizeof(Dynamic),
+                                std::align_val_t{alignof(Dynamic)}));
         }
         used = 0;
     }

@@ -27,7 +27,7 @@ struct StackEntry {
 };
 
 class ValueStack {
-public:
+  public:
     ValueStack() noexcept;
     ValueStack(const ValueStack&) = delete;
     ValueStack& operator=(const ValueStack&) = delete;
@@ -48,9 +48,7 @@ public:
     utils::Dynamic* ownedSecond() noexcept { return owned(1); }
 
     // A Borrowed or VariableRef entry for a value owned elsewhere.
-    void pushReference(const utils::Dynamic* value, EntryKind kind) {
-        pushEntry({value, kind});
-    }
+    void pushReference(const utils::Dynamic* value, EntryKind kind) { pushEntry({value, kind}); }
     // The value becomes the newest temporary under a new Temporary top entry.
     void pushValue(utils::Dynamic value);
 
@@ -83,7 +81,7 @@ public:
 
     uint64_t temporaryCount() const noexcept { return temporaryCount_; }
 
-private:
+  private:
     static constexpr uint64_t kInlineEntries = 64;
     static constexpr uint64_t kInlineTemporaries = 32;
     // Chunk k holds kInlineTemporaries << k temporaries; chunk 0 is inline.

@@ -76,7 +76,7 @@ const Dynamic* findPosition(const Dynamic::List& list, const Dynamic& key) noexc
     if (key.kind() != Dynamic::NUMBER) return nullptr;
     const int64_t k = key.asNumber();
     return k >= 0 && static_cast<uint64_t>(k) < list.size() ? &list[static_cast<size_t>(k)]
-                                                           : nullptr;
+                                                            : nullptr;
 }
 
 // Looks up the key s0 in the container s1 and leaves the found element in the container's place.

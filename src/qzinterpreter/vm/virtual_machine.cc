@@ -146,8 +146,9 @@ void VirtualMachine::execPushAddress(const Instruction& instruction, VmState& st
 }
 
 void VirtualMachine::execPushConst(const Instruction& instruction, VmState& state) {
-    state.stack.pushReference(&state.program->constantAt(static_cast<uint64_t>(instruction.operand)),
-                              EntryKind::Borrowed);
+    state.stack.pushReference(
+        &state.program->constantAt(static_cast<uint64_t>(instruction.operand)),
+        EntryKind::Borrowed);
 }
 
 void VirtualMachine::execPop(const Instruction&, VmState& state) { state.stack.popValue(); }

@@ -21,7 +21,7 @@ namespace zv::siem::qzinterpreter {
 using OpcodeHandler = void (*)(const Instruction& instruction, VmState& state);
 
 class VirtualMachine {
-public:
+  public:
     // The range must hold every namespace the program was compiled for.
     static int32_t run(const Program& program, utils::Dynamic::Dictionary* const* namespacesBegin,
                        utils::Dynamic::Dictionary* const* namespacesEnd, VmCallContext* context);

@@ -43,7 +43,7 @@ struct AbortTarget {
 // level, the flag-testing jumps close it; each nesting level of an index key or a switch case
 // keeps its own flag. The first levels live inline.
 class FlagLevels {
-public:
+  public:
     void push(uint8_t flag) {
         if (size_ < kInline) {
             inline_[size_++] = flag;
@@ -65,7 +65,7 @@ public:
     }
     uint64_t size() const noexcept { return size_; }
 
-private:
+  private:
     static constexpr uint64_t kInline = 32;
     uint8_t inline_[kInline];
     uint64_t size_ = 0;

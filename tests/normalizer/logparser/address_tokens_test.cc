@@ -1,6 +1,6 @@
 #include "normalizer/logparser/address_tokens.h"
-#include "normalizer/logparser/hostname_token.h"
 
+#include "normalizer/logparser/hostname_token.h"
 #include "token_test_support.h"
 
 namespace zv::siem::normalizer::logparser::core {

@@ -1,6 +1,7 @@
+#include <random>
+
 #include "normalizer/logparser/csv_token.h"
 #include "normalizer/logparser/split_csv.h"
-
 #include "token_test_support.h"
 
 namespace zv::siem::normalizer::logparser::core {
@@ -10,8 +11,8 @@ using utils::Dynamic;
 
 // The fields as compact JSON, "null" for NIL.
 std::string split(const std::string& text, const char* comma = ",", const char* quote = "\"") {
-    const Dynamic fields =
-        splitCsv(text.data(), text.data() + text.size(), Dynamic::String(comma), Dynamic::String(quote));
+    const Dynamic fields = splitCsv(text.data(), text.data() + text.size(), Dynamic::String(comma),
+                                    Dynamic::String(quote));
     return std::string(utils::toText(fields).view());
 }
 
@@ -60,15 +61,94 @@ TEST(SplitCsvTest, EmptySeparatorOrQuoteNeverOccurs) {
     EXPECT_EQ(split("a b", "", ""), R"(["a b"])");
 }
 
+// The splitting rules read literally, byte by byte, with no search shortcuts.
+std::string naiveSplit(const std::string& text, const std::string& comma,
+                       const std::string& quote) {
+    auto occursAt = [&](size_t i, const std::string& needle) {
+        return !needle.empty() && text.compare(i, needle.size(), needle) == 0 &&
+               i + needle.size() <= text.size();
+    };
+    auto blank = [](char c) {
+        return c == '\0' || c == '\t' || c == '\n' || c == '\r' || c == ' ';
+    };
+    if (text.empty()) return "null";
+    std::vector<std::string> fields;
+    std::string pieces;
+    bool hasPieces = false;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        while (pos < text.size() && blank(text[pos])) ++pos;
+        // The first byte at which an occurrence starting at or after pos ends.
+        size_t d = std::string::npos;
+        bool separator = false;
+        for (size_t last = pos; last < text.size() && d == std::string::npos; ++last) {
+            if (comma.size() && last + 1 >= pos + comma.size() &&
+                occursAt(last + 1 - comma.size(), comma)) {
+                d = last + 1 - comma.size();
+                separator = true;
+            } else if (quote.size() && last + 1 >= pos + quote.size() &&
+                       occursAt(last + 1 - quote.size(), quote)) {
+                d = last + 1 - quote.size();
+            }
+        }
+        if (d == std::string::npos) {
+            if (hasPieces) {
+                fields.push_back(pieces);
+                hasPieces = false;
+            } else if (pos < text.size()) {
+                fields.push_back(text.substr(pos));
+            }
+            pos = text.size();
+            break;
+        }
+        if (separator) {
+            fields.push_back(hasPieces ? pieces : text.substr(pos, d - pos));
+            pieces.clear();
+            hasPieces = false;
+            pos = d + comma.size();
+            if (pos == text.size()) fields.emplace_back();
+            continue;
+        }
+        size_t c = d + quote.size();
+        while (c < text.size() && !occursAt(c, quote)) ++c;
+        if (c >= text.size()) return "null";
+        pieces += text.substr(pos, d - pos);
+        pieces +=
+            c == d + quote.size() ? quote : text.substr(d + quote.size(), c - d - quote.size());
+        hasPieces = true;
+        pos = c + quote.size();
+    }
+    if (hasPieces) fields.push_back(pieces);
+    if (fields.empty()) return "null";
+    Dynamic::List list;
+    for (const std::string& field : fields)
+        list.emplace_back(Dynamic::String(field.data(), field.size()));
+    return std::string(utils::toText(Dynamic(std::move(list))).view());
+}
+
+TEST(SplitCsvTest, AgreesWithTheLiteralRulesOnRandomRows) {
+    std::mt19937 random(7);
+    const char alphabet[] = {'a', 'b', ',', '"', ' ', '\t', ':', '\''};
+    const std::pair<const char*, const char*> texts[] = {
+        {",", "\""}, {"::", "\""}, {",", "''"}, {"ab", "b"}, {":", "::"}};
+    for (int round = 0; round < 4000; ++round) {
+        std::string row(random() % 12, ' ');
+        for (char& c : row) c = alphabet[random() % sizeof alphabet];
+        for (const auto& [comma, quote] : texts)
+            ASSERT_EQ(split(row, comma, quote), naiveSplit(row, comma, quote))
+                << "row '" << row << "' comma '" << comma << "' quote '" << quote << "'";
+    }
+}
+
 TEST(CsvTokenTest, MatchesTheWholeRestWhenQuotesAreBalanced) {
     const Dynamic props = properties(R"({"reference":"r"})");
     CsvToken token(&props.asDictionary());
     checkRows(token, {
-        {"a,b", "a,b", R"(["a","b"])"},
-        {"a,\"b\"", "a,\"b\"", R"(["a","b"])"},
-        {"", "", "null"},
-        {"a,\"b", std::nullopt},
-    });
+                         {"a,b", "a,b", R"(["a","b"])"},
+                         {"a,\"b\"", "a,\"b\"", R"(["a","b"])"},
+                         {"", "", "null"},
+                         {"a,\"b", std::nullopt},
+                     });
 }
 
 TEST(CsvTokenTest, ReadsItsPropertiesLeniently) {

@@ -1,8 +1,7 @@
-#include "normalizer/logparser/key_value_token.h"
-#include "normalizer/logparser/split_key_values.h"
-
 #include <map>
 
+#include "normalizer/logparser/key_value_token.h"
+#include "normalizer/logparser/split_key_values.h"
 #include "token_test_support.h"
 
 namespace zv::siem::normalizer::logparser::core {
@@ -94,11 +93,11 @@ TEST(KeyValueTokenTest, MatchesWhenTheRestHoldsTheInternalSeparator) {
     const Dynamic props = properties(R"({"kv_comma":" ","kv_equals":"=","reference":"r"})");
     KeyValueToken token(&props.asDictionary());
     checkRows(token, {
-        {"a=1", "a=1", R"({"a":"1"})"},
-        {"a= 1", "a= 1", "{}"},
-        {"abc", std::nullopt},
-        {"", std::nullopt},
-    });
+                         {"a=1", "a=1", R"({"a":"1"})"},
+                         {"a= 1", "a= 1", "{}"},
+                         {"abc", std::nullopt},
+                         {"", std::nullopt},
+                     });
     const Dynamic defaults = properties(R"({"reference":"r"})");
     checkRows(KeyValueToken(&defaults.asDictionary()), {{"a=1,b", "a=1,b", R"({"a":"1"})"}});
     const Dynamic nextKey = properties(

@@ -83,7 +83,8 @@ TEST(ParseGraphTest, LoadErrorsInCheckOrder) {
         {R"({"vertices":[],"adjacency_list":[],"root_vertex":null})", "no error"},
     };
     for (const Case& c : cases) EXPECT_EQ(loadError(json(c.graph)), c.error) << c.graph;
-    EXPECT_EQ(loadError(Dynamic("text")), "incorrect graph format, parse-graph should be a Dictionary");
+    EXPECT_EQ(loadError(Dynamic("text")),
+              "incorrect graph format, parse-graph should be a Dictionary");
     EXPECT_EQ(loadError(Dynamic()), "incorrect graph format, parse-graph should be a Dictionary");
 }
 
@@ -98,7 +99,8 @@ TEST(ParseGraphTest, IndexesVerticesAndPointsIntoTheGraphValue) {
     EXPECT_EQ(*graph.rootVertexId, -1);
     const ParseGraphVertex& root = graph.root();
     EXPECT_EQ(root.adjacent->size(), 3u);
-    EXPECT_EQ(root.properties, &value.asDictionary().findValue("vertices")->asList()[1].asDictionary());
+    EXPECT_EQ(root.properties,
+              &value.asDictionary().findValue("vertices")->asList()[1].asDictionary());
     EXPECT_EQ(graph.vertex(2).adjacent, nullptr);
     ASSERT_NE(graph.vertex(5).adjacent, nullptr);
     EXPECT_TRUE(graph.vertex(5).adjacent->empty());

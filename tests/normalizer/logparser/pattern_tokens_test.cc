@@ -19,8 +19,8 @@ TEST(PatternTokenTest, LiteralConsumesOneCharacter) {
         {"ab", "a"},
         {"[x", "["},
         {",", ","},
-        {"\xC3\xA9x", "\xC3\xA9"},              // two-byte character
-        {"\xE2\x82\xAC", "\xE2\x82\xAC"},       // three bytes
+        {"\xC3\xA9x", "\xC3\xA9"},                  // two-byte character
+        {"\xE2\x82\xAC", "\xE2\x82\xAC"},           // three bytes
         {"\xF0\x9F\x98\x80!", "\xF0\x9F\x98\x80"},  // four bytes
         {"\n", std::nullopt},
         {"", std::nullopt},

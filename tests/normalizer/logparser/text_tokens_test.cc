@@ -3,7 +3,6 @@
 #include "normalizer/logparser/string_token.h"
 #include "normalizer/logparser/until_token.h"
 #include "normalizer/logparser/word_token.h"
-
 #include "token_test_support.h"
 
 namespace zv::siem::normalizer::logparser::core {
@@ -20,12 +19,12 @@ void check(const std::string& json, const std::vector<TokenRow>& rows) {
 
 TEST(WordTokenTest, LiteralModeComparesExactBytes) {
     check<WordToken>(R"({"value":"abc","reference":"r"})", {
-        {"abc def", "abc"},
-        {"abcdef", "abc"},
-        {"ab", std::nullopt},
-        {"ABC", std::nullopt},
-        {"", std::nullopt},
-    });
+                                                               {"abc def", "abc"},
+                                                               {"abcdef", "abc"},
+                                                               {"ab", std::nullopt},
+                                                               {"ABC", std::nullopt},
+                                                               {"", std::nullopt},
+                                                           });
     check<WordToken>(R"({"value":"]:","reference":"r"})", {{"]: x", "]:"}});
 }
 
@@ -33,9 +32,9 @@ TEST(WordTokenTest, PatternModeTakesUnicodeLettersNumbersAndUnderscore) {
     const std::vector<TokenRow> rows = {
         {"h\xC3\xA9llo w\xC3\xB6rld", "h\xC3\xA9llo"},
         {"_a1-b", "_a1"},
-        {"ab\xE2\x82\xAC", "ab"},                        // the euro sign is no letter
-        {"\xD9\xA1\xD9\xA2x y", "\xD9\xA1\xD9\xA2x"},    // Arabic-Indic digits are numbers
-        {"ab\x80", "ab"},                                // a stray continuation byte
+        {"ab\xE2\x82\xAC", "ab"},                      // the euro sign is no letter
+        {"\xD9\xA1\xD9\xA2x y", "\xD9\xA1\xD9\xA2x"},  // Arabic-Indic digits are numbers
+        {"ab\x80", "ab"},                              // a stray continuation byte
         {"-x", std::nullopt},
         {"", std::nullopt},
     };
@@ -45,24 +44,25 @@ TEST(WordTokenTest, PatternModeTakesUnicodeLettersNumbersAndUnderscore) {
 
 TEST(NumberTokenTest, TakesOptionalMinusAndAsciiDigits) {
     check<NumberToken>(R"({"reference":"r"})", {
-        {"-12ab", "-12"},
-        {"3.14", "3"},
-        {"007", "007"},
-        {"-", std::nullopt},
-        {"+5", std::nullopt},
-        {"-x", std::nullopt},
-        {"\xD9\xA3", std::nullopt},
-        {"", std::nullopt},
-    });
+                                                   {"-12ab", "-12"},
+                                                   {"3.14", "3"},
+                                                   {"007", "007"},
+                                                   {"-", std::nullopt},
+                                                   {"+5", std::nullopt},
+                                                   {"-x", std::nullopt},
+                                                   {"\xD9\xA3", std::nullopt},
+                                                   {"", std::nullopt},
+                                               });
 }
 
 TEST(RestTokenTest, TakesEverythingAndStoresItWithoutTrailingBlanks) {
-    check<RestToken>(R"({"reference":"r"})", {
-        {std::string("abc \t\r\n\0", 8), std::string("abc \t\r\n\0", 8), "abc"},
-        {"", "", ""},
-        {"abc\v", "abc\v"},
-        {"a b", "a b"},
-    });
+    check<RestToken>(R"({"reference":"r"})",
+                     {
+                         {std::string("abc \t\r\n\0", 8), std::string("abc \t\r\n\0", 8), "abc"},
+                         {"", "", ""},
+                         {"abc\v", "abc\v"},
+                         {"a b", "a b"},
+                     });
 }
 
 TEST(RestTokenTest, EmptyRestBeforeAnExistingStringLeavesASpace) {
@@ -78,12 +78,12 @@ TEST(RestTokenTest, EmptyRestBeforeAnExistingStringLeavesASpace) {
 
 TEST(UntilTokenTest, ConsumesTheStopStringAndStoresWhatPrecedesIt) {
     check<UntilToken>(R"({"value":";","reference":"r"})", {
-        {"key;rest", "key;", "key"},
-        {";rest", ";", "<none>"},
-        {"a b ;", "a b ;", "a b "},
-        {"abc", std::nullopt},
-        {"", std::nullopt},
-    });
+                                                              {"key;rest", "key;", "key"},
+                                                              {";rest", ";", "<none>"},
+                                                              {"a b ;", "a b ;", "a b "},
+                                                              {"abc", std::nullopt},
+                                                              {"", std::nullopt},
+                                                          });
     check<UntilToken>(R"({"value":"::","reference":"r"})", {{"a:::b", "a::", "a"}});
 }
 
@@ -120,14 +120,14 @@ TEST(UntilTokenTest, RefusesMissingOrBadProperties) {
 
 TEST(StringTokenTest, RunsToTheNextTerminator) {
     check<StringToken>(R"({"reference":"r"})", {
-        {"abc def", "abc"},
-        {"a\vb c", "a\vb"},
-        {"a\fb", "a"},
-        {"\xC3\xA9\xFF x", "\xC3\xA9\xFF"},
-        {std::string("ab\0c", 4), "ab"},
-        {" a", std::nullopt},
-        {"", std::nullopt},
-    });
+                                                   {"abc def", "abc"},
+                                                   {"a\vb c", "a\vb"},
+                                                   {"a\fb", "a"},
+                                                   {"\xC3\xA9\xFF x", "\xC3\xA9\xFF"},
+                                                   {std::string("ab\0c", 4), "ab"},
+                                                   {" a", std::nullopt},
+                                                   {"", std::nullopt},
+                                               });
 }
 
 }  // namespace

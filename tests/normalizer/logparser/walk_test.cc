@@ -5,13 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "normalizer/logparser/end_token.h"
 #include "normalizer/logparser/csv_token.h"
+#include "normalizer/logparser/end_token.h"
 #include "normalizer/logparser/format_token.h"
+#include "normalizer/logparser/pattern_tokens.h"
 #include "normalizer/logparser/rest_token.h"
+#include "normalizer/logparser/text_parse_tree.h"
 #include "normalizer/logparser/until_token.h"
 #include "normalizer/logparser/word_token.h"
-#include "normalizer/logparser/text_parse_tree.h"
 #include "normalizer/support/fake_formula.h"
 #include "normalizer/support/record_context.h"
 #include "values/json_reader.h"
@@ -75,7 +76,8 @@ protected:
         Dynamic::Dictionary formula;
         formula.insert(Dynamic::String("name"), Dynamic(name));
         properties.insert(Dynamic::String("formula"), Dynamic(std::move(formula)));
-        return add(std::make_unique<EndToken>(&properties, normalizer::testing::fakeFormulaMaker()));
+        return add(
+            std::make_unique<EndToken>(&properties, normalizer::testing::fakeFormulaMaker()));
     }
     // A real token made from JSON properties.
     template <class Token>
@@ -84,7 +86,9 @@ protected:
         const Dynamic props = utils::parseJson(json.data(), json.size(), seed, false);
         return add(std::make_unique<Token>(&props.asDictionary()));
     }
-    static void link(TextParseTreeNode& parent, TextParseTreeNode& child) { parent.addChild(child); }
+    static void link(TextParseTreeNode& parent, TextParseTreeNode& child) {
+        parent.addChild(child);
+    }
 
     // The name of the END token reached, or "none".
     std::string walk(const TextParseTreeNode& root, const std::string& body) {
@@ -112,12 +116,8 @@ TEST_F(WalkTest, FormatThenEndMatchesOnlyBlankBodies) {
         std::string reached;
     };
     const Case cases[] = {
-        {"", "e"},
-        {"  \t\r\n", "e"},
-        {std::string("\0\0", 2), "e"},
-        {"x", "none"},
-        {" \v", "none"},
-        {" \f", "none"},
+        {"", "e"},        {"  \t\r\n", "e"}, {std::string("\0\0", 2), "e"},
+        {"x", "none"},    {" \v", "none"},   {" \f", "none"},
         {"\x80", "none"},
     };
     for (const Case& c : cases) EXPECT_EQ(walk(root, c.body), c.reached) << c.body;
@@ -215,14 +215,20 @@ TEST_F(WalkTest, ConsumingCycleIsFollowedEveryTurn) {
 }
 
 TEST_F(WalkTest, LargestBodyThroughASelfLoopDoesNotExhaustTheStack) {
+    // One LITERAL per byte: the path grows to one token per byte of the largest accepted body.
     auto& root = format();
-    auto& one = fixed("x");
+    auto& one = token<LiteralToken>("{}");
     link(root, one);
     link(one, one);
     link(one, end("e"));
     const std::string body(59999, 'x');
     EXPECT_EQ(walk(root, body), "e");
-    EXPECT_EQ(walk(root, body + "y"), "none");
+    // Without an END token the walk backtracks through the whole path and fails.
+    auto& root2 = format();
+    auto& loop = token<LiteralToken>("{}");
+    link(root2, loop);
+    link(loop, loop);
+    EXPECT_EQ(walk(root2, body), "none");
 }
 
 TEST_F(WalkTest, AssigningTokensLeaveTheEarliestValue) {

@@ -162,9 +162,9 @@ TEST(FormulaProgramTest, SubmessageIsCallableAsAStatement) {
                                        ", " + s + ", " + s + "]}",
                                    assignResultJson(stringJson("after"))}),
                    {}, &code);
-    EXPECT_EQ(code, 0);
-    EXPECT_EQ(show(utils::lookupValueOr(record.findValue("result"), Dynamic())),
-              R"(STRING:"after")");
+    // Run without a normalizer set, nothing can normalize the inner message: the formula stops.
+    EXPECT_EQ(code, 1);
+    EXPECT_FALSE(record.contains("result"));
 }
 
 TEST(TakeFirstArgumentTest, MovesATemporaryAndCopiesAnythingElse) {

@@ -20,9 +20,9 @@ public:
 inline FormulaProgramMaker fakeFormulaMaker() {
     return [](const utils::Dynamic& formula) -> std::unique_ptr<FormulaProgram> {
         if (formula.kind() != utils::Dynamic::DICTIONARY)
-            throw std::runtime_error(std::string("makeFormulaAst, formula has inacceptable format: '") +
-                                     utils::kindName(formula.kind()) +
-                                     "', expected type: 'Dictionary'");
+            throw std::runtime_error(
+                std::string("makeFormulaAst, formula has inacceptable format: '") +
+                utils::kindName(formula.kind()) + "', expected type: 'Dictionary'");
         return std::make_unique<FakeFormula>(formula);
     };
 }

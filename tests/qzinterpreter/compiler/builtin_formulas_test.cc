@@ -3,6 +3,7 @@
 // NIL, which erases the target).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "compiler_test_support.h"
@@ -97,8 +98,7 @@ const BuiltinCase kTexts[] = {
     {"StripNilPrefix", call("strip", {text("abc"), null(), text("c")}), R"("ab")"},
     {"StripAbsentPrefix", call("strip", {text("abc"), text("x"), text("c")}), R"("ab")"},
     {"StripOverlapLeavesEmpty", call("strip", {text("aba"), text("ab"), text("ba")}), R"("")"},
-    {"StripPrefixLongerThanText", call("strip", {text("abc"), text("abcd"), null()}),
-     R"("abc")"},
+    {"StripPrefixLongerThanText", call("strip", {text("abc"), text("abcd"), null()}), R"("abc")"},
     {"StripNumberPrefixIsNil", call("strip", {text("abc"), number(1), null()}), "absent"},
     {"StripOfNumberIsNil", call("strip", {number(5), null(), null()}), "absent"},
     {"StripOfVariableLeavesIt", call("strip", {var("s"), text("a"), null()}), R"("bc")"},
@@ -109,8 +109,8 @@ const BuiltinCase kTexts[] = {
     {"SubstrLongCount", call("substr", {text("hello"), number(2), number(100)}), R"("llo")"},
     {"SubstrNegativeCount", call("substr", {text("hello"), number(0), number(-1)}), R"("")"},
     {"SubstrTextStartIsNil", call("substr", {text("hello"), text("1"), number(2)}), "absent"},
-    {"SubstrSmallestStart",
-     call("substr", {text("hello"), number(INT64_MIN), number(1)}), R"("h")"},
+    {"SubstrSmallestStart", call("substr", {text("hello"), number(INT64_MIN), number(1)}),
+     R"("h")"},
     {"LengthOfEmptyText", call("length", {text("")}), "0"},
     {"LengthCountsBytes", call("length", {text("h\xc3\xa9llo")}), "6"},
     {"LengthOfList", call("length", {var("l")}), "2"},
@@ -120,8 +120,15 @@ const BuiltinCase kTexts[] = {
     {"FindMissingSubstrIsNil", call("find_substr", {text("abc"), text("x")}), "absent"},
     {"FindEmptyNeedleIsNil", call("find_substr", {text("abc"), text("")}), "absent"},
     {"FindInEmptyTextIsNil", call("find_substr", {text(""), text("a")}), "absent"},
-    {"UpperOfSharpS", call("upper", {text("stra\xc3\x9f" "e")}), R"("STRASSE")"},
-    {"LowerOfAccented", call("lower", {text("\xc3\x80" "B")}), "\"\xc3\xa0" "b\""},
+    {"UpperOfSharpS",
+     call("upper", {text("stra\xc3\x9f"
+                         "e")}),
+     R"("STRASSE")"},
+    {"LowerOfAccented",
+     call("lower", {text("\xc3\x80"
+                         "B")}),
+     "\"\xc3\xa0"
+     "b\""},
     // U+0390 (2 bytes) upper-cases to three code points (6 bytes): ICU is called twice.
     {"UpperGrowingBeyondOneByte", call("upper", {text("\xce\x90")}),
      "\"\xce\x99\xcc\x88\xcc\x81\""},
@@ -129,8 +136,7 @@ const BuiltinCase kTexts[] = {
     {"UpperOfInvalidUtf8IsNil", call("upper", {text("a\xff")}), "absent"},
     {"LowerOfSurrogateIsNil", call("lower", {text("\xed\xa0\x80")}), "absent"},
     {"LowerOfOverlongIsNil", call("lower", {text("\xc0\xaf")}), "absent"},
-    {"ReplaceAll", call("replace", {text("a-b-c"), text("+"), text("-"), number(0)}),
-     R"("a+b+c")"},
+    {"ReplaceAll", call("replace", {text("a-b-c"), text("+"), text("-"), number(0)}), R"("a+b+c")"},
     {"ReplaceFirst", call("replace", {text("a-b-c"), text("+"), text("-"), number(1)}),
      R"("a+b-c")"},
     {"ReplaceNegativeCountIsNil",
@@ -139,8 +145,8 @@ const BuiltinCase kTexts[] = {
      R"("a$1b")"},
     {"ReplaceWithoutMatch", call("replace", {text("abc"), text("+"), text("x"), number(0)}),
      R"("abc")"},
-    {"ReplaceEmptyGlobUpToLength",
-     call("replace", {text("abc"), text("X"), text(""), number(0)}), R"("XaXbXc")"},
+    {"ReplaceEmptyGlobUpToLength", call("replace", {text("abc"), text("X"), text(""), number(0)}),
+     R"("XaXbXc")"},
     {"ReplaceLazyStar", call("replace", {text("a1b2b"), text("X"), text("a*b"), number(0)}),
      R"("X2b")"},
     {"ReplaceGreedyLastStar", call("replace", {text("xa1\nab"), text("X"), text("a*"), number(0)}),
@@ -151,8 +157,8 @@ const BuiltinCase kTexts[] = {
      R"("X-")"},
     {"ReplaceOfNumberIsNil", call("replace", {number(1), text("X"), text("1"), number(0)}),
      "absent"},
-    {"ReplaceFloatCountIsNil",
-     call("replace", {text("a"), text("X"), text("a"), floating("1.0")}), "absent"},
+    {"ReplaceFloatCountIsNil", call("replace", {text("a"), text("X"), text("a"), floating("1.0")}),
+     "absent"},
 };
 INSTANTIATE_TEST_SUITE_P(Texts, BuiltinFormulasTest, ::testing::ValuesIn(kTexts),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -160,15 +166,13 @@ INSTANTIATE_TEST_SUITE_P(Texts, BuiltinFormulasTest, ::testing::ValuesIn(kTexts)
 const BuiltinCase kLists[] = {
     {"AppendToList", call("append", {list({number(1)}), number(2)}), "[1,2]"},
     {"AppendToNil", call("append", {null(), number(2)}), "[2]"},
-    {"AppendListAsOneElement", call("append", {list({number(1)}), list({number(2)})}),
-     "[1,[2]]"},
+    {"AppendListAsOneElement", call("append", {list({number(1)}), list({number(2)})}), "[1,[2]]"},
     {"AppendToTextIsNil", call("append", {text("a"), number(2)}), "absent"},
     {"AppendToBuiltList", call("append", {list({var("s")}), call("string", {number(3)})}),
      R"(["abc","3"])"},
     {"AppendListToItself", call("append", {var("l"), var("l")}), "[1,2,[1,2]]"},
-    {"RemoveEveryEqual", call("remove", {list({number(1), number(2), number(1), number(3)}),
-                                         number(1)}),
-     "[2,3]"},
+    {"RemoveEveryEqual",
+     call("remove", {list({number(1), number(2), number(1), number(3)}), number(1)}), "[2,3]"},
     {"RemoveComparesKinds", call("remove", {list({number(1)}), floating("1.0")}), "[1]"},
     {"RemoveFromNilIsNil", call("remove", {null(), number(1)}), "absent"},
     {"InListFinds", call("in_list", {list({number(1), text("a")}), text("a")}), "true"},
@@ -188,12 +192,12 @@ INSTANTIATE_TEST_SUITE_P(Lists, BuiltinFormulasTest, ::testing::ValuesIn(kLists)
 
 // The functions never change a variable given as their list or text.
 TEST(BuiltinFormulasVariablesTest, FunctionsLeaveTheirVariablesAlone) {
-    const RunResult result = runFormula(
-        statements({assign("a", call("append", {var("l"), number(3)})),
-                    assign("b", call("remove", {var("l"), number(1)})),
-                    assign("c", call("strip", {var("s"), text("a"), text("c")})),
-                    assign("e", call("coalesce", {var("l")}))}),
-        kRecord);
+    const RunResult result =
+        runFormula(statements({assign("a", call("append", {var("l"), number(3)})),
+                               assign("b", call("remove", {var("l"), number(1)})),
+                               assign("c", call("strip", {var("s"), text("a"), text("c")})),
+                               assign("e", call("coalesce", {var("l")}))}),
+                   kRecord);
     EXPECT_EQ(result.code, 0);
     const auto& record = result.record.asDictionary();
     EXPECT_EQ(toJson(*record.findValue("l")), "[1,2]");
@@ -202,6 +206,19 @@ TEST(BuiltinFormulasVariablesTest, FunctionsLeaveTheirVariablesAlone) {
     EXPECT_EQ(toJson(*record.findValue("b")), "[2]");
     EXPECT_EQ(toJson(*record.findValue("c")), R"("b")");
     EXPECT_EQ(toJson(*record.findValue("e")), "1");
+}
+
+// bool() of a text reads the environment's locale once per process; a locale name that is not
+// installed falls back to the classic locale instead of ending the run. The child process of the
+// death test starts afresh, so its first conversion reads the changed environment.
+TEST(BuiltinFormulasLocaleDeathTest, UnknownLocaleFallsBackToClassic) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setenv("LC_ALL", "xx_XX.NOT-INSTALLED", 1);
+            std::exit(evaluateToJson(call("bool", {text("FALSE")})) == "false" ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

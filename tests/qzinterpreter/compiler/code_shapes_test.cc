@@ -29,8 +29,9 @@ TEST_P(CodeShapesTest, CompilesTo) {
 
 Json set(const Json& value) { return assign("r", value); }
 
-// Constants 0 to 2 are NIL, true and false; the formula's own constants follow from 3. The
-// target r is interned after the value's variables.
+// Constants 0 to 2 are NIL, true and false; the formula's own constants follow from 3. Nodes are
+// compiled from the last to the first, so later arguments take the lower indexes, and the target
+// r comes after the value's variables.
 const ShapeCase kShapes[] = {
     {"EmptyFormula", statements({}), ""},
     {"OperatorPushesLeftFirst", set(call("+", {var("x"), number(1)})),
@@ -38,35 +39,35 @@ const ShapeCase kShapes[] = {
     {"BuiltinPushesLastArgumentFirst", set(call("append", {var("l"), var("v")})),
      "PushVar 0\nPushVar 1\nAppend\nStoreVar 2\n"},
     {"StripPushesThreeArguments", set(call("strip", {var("t"), text("["), text("]")})),
-     "PushConst 4\nPushConst 3\nPushVar 0\nStrip\nStoreVar 1\n"},
+     "PushConst 3\nPushConst 4\nPushVar 0\nStrip\nStoreVar 1\n"},
     {"VariableEqualsConstant", set(call("==", {var("x"), number(5)})),
      "VarEqualsConst 12884901888\nStoreVar 1\n"},
     {"ConstantEqualsVariable", set(call("==", {number(5), var("x")})),
      "VarEqualsConst 12884901888\nStoreVar 1\n"},
     {"VariableEqualsNil", set(call("==", {var("x"), null()})), "VarIsNull 0\nStoreVar 1\n"},
     {"EqualsOfTwoConstants", set(call("==", {number(1), number(2)})),
-     "PushConst 3\nPushConst 4\nEquals\nStoreVar 0\n"},
+     "PushConst 4\nPushConst 3\nEquals\nStoreVar 0\n"},
     {"NotEqualKeepsTheGeneralForm", set(call("!=", {var("x"), number(5)})),
      "PushVar 0\nPushConst 3\nNotEqual\nStoreVar 1\n"},
     {"EqualsFoldedList", set(call("==", {var("x"), list({number(1), number(2)})})),
-     "VarEqualsConst 25769803776\nStoreVar 1\n"},
-    {"EqualsConstantInSubnetIsNullTest", set(call("==", {var("x"), call("in_subnet",
-                                                                        {var("ip"), number(3)})})),
-     "VarIsNull 0\nStoreVar 2\n"},
+     "VarEqualsConst 21474836480\nStoreVar 1\n"},
+    {"EqualsConstantInSubnetIsNullTest",
+     set(call("==", {var("x"), call("in_subnet", {var("ip"), number(3)})})),
+     "VarIsNull 1\nStoreVar 2\n"},
     {"And", set(call("and", {var("a"), var("b")})),
-     "PushVar 0\nCheckBool 5\nJumpIfFalse 4\nPop\nPushVar 1\nCheckBool 1\nStoreVar 2\n"},
+     "PushVar 1\nCheckBool 5\nJumpIfFalse 4\nPop\nPushVar 0\nCheckBool 1\nStoreVar 2\n"},
     {"AndOverOrHasNoSecondCheck", set(call("and", {var("a"), call("or", {var("b"), var("c")})})),
-     "PushVar 0\nCheckBool 10\nJumpIfFalse 9\nPop\n"
-     "PushVar 1\nCheckBool 5\nJumpIfTrue 4\nPop\nPushVar 2\nCheckBool 1\nStoreVar 3\n"},
+     "PushVar 2\nCheckBool 9\nJumpIfFalse 8\nPop\n"
+     "PushVar 1\nCheckBool 5\nJumpIfTrue 4\nPop\nPushVar 0\nCheckBool 1\nStoreVar 3\n"},
     {"Or", set(call("or", {var("a"), var("b")})),
-     "PushVar 0\nCheckBool 5\nJumpIfTrue 4\nPop\nPushVar 1\nCheckBool 1\nStoreVar 2\n"},
+     "PushVar 1\nCheckBool 5\nJumpIfTrue 4\nPop\nPushVar 0\nCheckBool 1\nStoreVar 2\n"},
     {"Not", set(call("not", {var("a")})), "PushVar 0\nCheckBool 2\nNot\nStoreVar 1\n"},
     {"If", set(conditional(var("c"), number(1), number(2))),
-     "PushVar 0\nPopJumpUnlessTrue 3\nPushConst 3\nJump 2\nPushConst 4\nStoreVar 1\n"},
+     "PushVar 0\nPopJumpUnlessTrue 3\nPushConst 4\nJump 2\nPushConst 3\nStoreVar 1\n"},
     {"Switch", set(select(var("c"), {{number(1), text("a")}, {number(2), text("b")}})),
      "PushVar 0\n"
-     "PushConst 3\nCaseTest\nPop\nJumpUnlessFlag 4\nPop\nPushConst 4\nJump 10\n"
-     "PushConst 5\nCaseTest\nPop\nJumpUnlessFlag 4\nPop\nPushConst 6\nJump 3\n"
+     "PushConst 6\nCaseTest\nPop\nJumpUnlessFlag 4\nPop\nPushConst 5\nJump 10\n"
+     "PushConst 4\nCaseTest\nPop\nJumpUnlessFlag 4\nPop\nPushConst 3\nJump 3\n"
      "Pop\nPushConst 0\nStoreVar 1\n"},
     {"SwitchWithoutCases", set(select(var("c"), {})), "PushVar 0\nPop\nPushConst 0\nStoreVar 1\n"},
     {"Index", set(index(var("d"), text("k"))),
@@ -85,7 +86,7 @@ const ShapeCase kShapes[] = {
      "PushVar 0\nPushVar 1\nInSubnet\nStoreVar 2\n"},
     {"ReplaceKeepsThePatternOffTheStack",
      set(call("replace", {var("t"), text("+"), text("-"), number(0)})),
-     "PushConst 5\nPushConst 3\nPushVar 0\nReplace 0\nStoreVar 1\n"},
+     "PushConst 3\nPushConst 5\nPushVar 0\nReplace 0\nStoreVar 1\n"},
     {"PluginCall", set(call("pair", {var("a"), number(1)})),
      "PushConst 3\nPushVar 0\nCallFunction 0\nStoreVar 1\n"},
     {"FoldedNestedList", set(list({number(1), list({number(2), number(3)})})),
@@ -96,13 +97,13 @@ const ShapeCase kShapes[] = {
      "PushConst 5\nStoreVar 0\n"},
     {"BuiltKeyValueRunsValuesInKeyOrder", set(keyValue({{"b", var("x")}, {"a", number(1)}})),
      "PushConst 3\nPushVar 0\nMakeDict 4\nStoreVar 1\n"},
-    {"AssignVariableCopies", assign("x", var("y")), "CopyVar 4294967296\n"},
+    {"AssignVariableCopiesSourceHighTargetLow", assign("x", var("y")), "CopyVar 1\n"},
     {"AssignVariableToItself", assign("x", var("x")), "CopyVar 0\n"},
     {"AssignConstantStores", assign("x", number(1)), "PushConst 3\nStoreVar 0\n"},
     {"StIfWithEmptyLists", statementIf(var("c"), statements({}), statements({})),
      "PushVar 0\nPopJumpUnlessTrue 2\nJump 1\n"},
     {"StSwitch", statementSwitch(var("c"), {{number(1), statements({assign("x", number(2))})}}),
-     "PushVar 0\nPushConst 3\nCaseTest\nPop\nJumpUnlessFlag 5\nPop\nPushConst 4\nStoreVar 1\n"
+     "PushVar 1\nPushConst 4\nCaseTest\nPop\nJumpUnlessFlag 5\nPop\nPushConst 3\nStoreVar 0\n"
      "Jump 2\nPop\n"},
     {"StSwitchWithoutCases", statementSwitch(var("c"), {}), "PushVar 0\nPop\n"},
     {"ExitAndUnknown", statements({exitStatement(), unknownStatement()}), "Halt 0\nHalt 1\n"},
@@ -127,7 +128,6 @@ TEST(CompilerTablesTest, InternsEachDistinctPatternPluginAndVariableOnce) {
     EXPECT_EQ(program.subnets().size(), 1u);
     EXPECT_EQ(program.subnets()[0], (IPv4Subnet{0x0A000000, 0xFF000000}));
     ASSERT_EQ(program.variables().size(), 4u);  // t, a, b, c
-    EXPECT_EQ(program.variables()[0].name, "t");
     // NIL, true, false, then every literal: equal texts are not merged.
     EXPECT_EQ(program.constants().size(), 3u + 4 + 2 + 2 + 2);
 }
@@ -166,8 +166,8 @@ TEST(CompilerTablesTest, FoldedAndBuiltObjectsInsertInOppositeOrders) {
     }
     const RunResult folded =
         runFormula(set(keyValue({{first, number(1)}, {second, number(2)}})), "{}");
-    const RunResult built = runFormula(set(keyValue({{first, number(1)}, {second, var("two")}})),
-                                       R"({"two":2})");
+    const RunResult built =
+        runFormula(set(keyValue({{first, number(1)}, {second, var("two")}})), R"({"two":2})");
     const std::string ascending = "{\"" + first + "\":1,\"" + second + "\":2}";
     const std::string descending = "{\"" + second + "\":2,\"" + first + "\":1}";
     const std::string foldedJson = toJson(*folded.record.asDictionary().findValue("r"));

@@ -6,6 +6,7 @@
 
 #include "compiler_test_support.h"
 #include "qzinterpreter/ast/nodes.h"
+#include "qzinterpreter/compiler/compile_ast.h"
 #include "qzinterpreter/compiler/ir_cache.h"
 
 namespace zv::siem::qzinterpreter::testing {
@@ -17,8 +18,7 @@ struct ErrorCase {
     std::string error;
 };
 
-const std::string kNamespaceError =
-    "Incompatible AST, number of namespaces using inside AST: ";
+const std::string kNamespaceError = "Incompatible AST, number of namespaces using inside AST: ";
 const std::string kReplaceError =
     "QZ builtin 'replace': third arguement type must be string literal.";
 
@@ -76,6 +76,15 @@ TEST(CompilerErrorsTest, NamespaceZeroPasses) {
     EXPECT_EQ(compileError(statements({assign("r", var("x", 0), 0),
                                        statementCall("append", {varRef("x", 0), number(1)})})),
               "");
+}
+
+TEST(CompilerErrorsTest, EmptyTreeIsRefused) {
+    try {
+        compileAst(Ast(), 1);
+        ADD_FAILURE() << "an empty tree compiled";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Can't compile an empty AST.");
+    }
 }
 
 TEST(IrCacheTest, RecordsAndErrors) {

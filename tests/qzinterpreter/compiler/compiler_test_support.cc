@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "support/formula_test_support.h"
 #include "qzinterpreter/compiler/compile_ast.h"
 #include "qzinterpreter/json/json_qz_ast_builder.h"
 #include "qzinterpreter/vm/virtual_machine.h"
+#include "support/formula_test_support.h"
 #include "values/json_reader.h"
 #include "values/json_writer.h"
 
@@ -23,7 +23,7 @@ using utils::Dynamic;
 const bool kLocalePinned = setenv("LC_ALL", "C.UTF-8", 1) == 0;
 
 class PairFunction : public PluginFunction {
-public:
+  public:
     PairFunction() : PluginFunction("pair", 2) {}
     Dynamic call(ValueStack& stack, VmState&, AbortTarget*) override {
         return Dynamic(Dynamic::List{stack.valueAt(0), stack.valueAt(1)});
@@ -31,7 +31,7 @@ public:
 };
 
 class TouchFunction : public PluginFunction {
-public:
+  public:
     TouchFunction() : PluginFunction("touch", 1) {}
     Dynamic call(ValueStack& stack, VmState& state, AbortTarget*) override {
         state.namespaceAt(0)["touched"] = stack.valueAt(0);
@@ -40,7 +40,7 @@ public:
 };
 
 class StopProcedure : public PluginProcedure {
-public:
+  public:
     StopProcedure() : PluginProcedure("stop", 1) {}
     void call(ValueStack& stack, VmState&, AbortTarget* abort) override {
         abort->abort(static_cast<int32_t>(stack.valueAt(0).asNumber()));
@@ -61,8 +61,8 @@ Json atom(const char* type, const Json& value) {
 }
 
 Json named(const char* type, const std::string& name, int64_t space) {
-    return R"({"type":")" + std::string(type) + R"(","name":)" + quote(name) +
-           R"(,"namespace":)" + std::to_string(space) + "}";
+    return R"({"type":")" + std::string(type) + R"(","name":)" + quote(name) + R"(,"namespace":)" +
+           std::to_string(space) + "}";
 }
 
 Json cases(std::initializer_list<std::pair<Json, Json>> list) {
@@ -120,8 +120,7 @@ Json statementCall(const std::string& name, std::initializer_list<Json> args) {
 }
 
 Json conditional(const Json& predicate, const Json& yes, const Json& no) {
-    return R"({"type":"If","predicate":)" + predicate + R"(,"yes":)" + yes + R"(,"no":)" + no +
-           "}";
+    return R"({"type":"If","predicate":)" + predicate + R"(,"yes":)" + yes + R"(,"no":)" + no + "}";
 }
 
 Json select(const Json& selector, std::initializer_list<std::pair<Json, Json>> list) {

@@ -82,8 +82,8 @@ TEST(Plus, KindAndNilTable) {
 }
 
 TEST(Plus, StringsKeepEmbeddedNulBytes) {
-    const Evaluation result =
-        binary(Opcode::Plus, Dynamic(Dynamic::String("a\0b", 3)), Dynamic(Dynamic::String("\0", 1)));
+    const Evaluation result = binary(Opcode::Plus, Dynamic(Dynamic::String("a\0b", 3)),
+                                     Dynamic(Dynamic::String("\0", 1)));
     EXPECT_EQ(result.top().asString(), Dynamic::String("a\0b\0", 4));
 }
 

@@ -76,10 +76,14 @@ TEST(DateTimeFields, ReadTheUtcViewWhateverTheZone) {
         Dynamic expected;
     };
     const Case cases[] = {
-        {Opcode::Year, N(2019)},     {Opcode::Month, N(12)},
-        {Opcode::Day, N(31)},        {Opcode::Hour, N(23)},
-        {Opcode::Minute, N(0)},      {Opcode::Second, N(0)},
-        {Opcode::TimeZone, N(7200)}, {Opcode::DateTimeToEpoch, N(1577833200)},
+        {Opcode::Year, N(2019)},
+        {Opcode::Month, N(12)},
+        {Opcode::Day, N(31)},
+        {Opcode::Hour, N(23)},
+        {Opcode::Minute, N(0)},
+        {Opcode::Second, N(0)},
+        {Opcode::TimeZone, N(7200)},
+        {Opcode::DateTimeToEpoch, N(1577833200)},
         {Opcode::DateTimeToEpochMs, N(1577833200999)},
     };
     for (const Case& c : cases) {

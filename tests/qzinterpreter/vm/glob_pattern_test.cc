@@ -78,7 +78,8 @@ std::string replaceByStandardEngine(const std::string& glob, const std::string& 
 
 std::string replace(const GlobPattern& pattern, const std::string& text, uint64_t limit) {
     return std::string(
-        pattern.replace(DynamicString(text.data(), text.size()), DynamicString("<>"), limit).view());
+        pattern.replace(DynamicString(text.data(), text.size()), DynamicString("<>"), limit)
+            .view());
 }
 
 struct ReplaceCase {
@@ -89,18 +90,12 @@ struct ReplaceCase {
 };
 
 const ReplaceCase kReplaceCases[] = {
-    {"-", "a-b-c", 5, "a<>b<>c"},
-    {"-", "a-b-c", 1, "a<>b-c"},
-    {"", "abc", 3, "<>a<>b<>c"},
-    {"*", "ab\ncd", 5, "<>\n<>"},
-    {"a*b", "xaybzb", 5, "x<>zb"},
-    {"a*", "xa12\nab", 5, "x<>\n<>"},
-    {"?", "a\r\xc3\xa9", 9, "<>\r<><>"},
-    {"[!a]", "abca", 9, "a<><>a"},
-    {"[!]", "a\n", 9, "<><>"},
-    {"[]x]", "]x]", 9, "]x]"},
-    {"[[:digit:]]", "a1]", 9, "a<>]"},
-    {"x", "none here", 9, "none here"},
+    {"-", "a-b-c", 5, "a<>b<>c"},        {"-", "a-b-c", 1, "a<>b-c"},
+    {"", "abc", 3, "<>a<>b<>c"},         {"*", "ab\ncd", 5, "<>\n<>"},
+    {"a*b", "xaybzb", 5, "x<>zb"},       {"a*", "xa12\nab", 5, "x<>\n<>"},
+    {"?", "a\r\xc3\xa9", 9, "<>\r<><>"}, {"[!a]", "abca", 9, "a<><>a"},
+    {"[!]", "a\n", 9, "<><>"},           {"[]x]", "]x]", 9, "]x]"},
+    {"[[:digit:]]", "a1]", 9, "a<>]"},   {"x", "none here", 9, "none here"},
 };
 
 TEST(GlobPatternTest, ReplacesMatchesLeftToRight) {
@@ -157,6 +152,9 @@ TEST(GlobPatternTest, LongTextMatchesWithoutRecursion) {
     EXPECT_EQ(replace(pattern, text, 1), "<>");
     const GlobPattern stars{DynamicString("*a*b*c*d*")};
     EXPECT_EQ(replace(stars, std::string(100000, 'x'), 1), std::string(100000, 'x'));
+    // One match per byte: the result grows geometrically, not by one copy per match.
+    const GlobPattern empty{DynamicString("")};
+    EXPECT_EQ(replace(empty, std::string(200000, 'x'), 200000).size(), 600000u);
 }
 
 }  // namespace

@@ -31,7 +31,8 @@ TEST(IsIPv4, NumbersBecomeTextAndLooseTextsPassUnchanged) {
         {S("1000.0.0.1"), Nil()},
         {S("10.0.0"), Nil()},
         {S("-1.0.0.1"), Nil()},
-        {Dynamic(Dynamic::String("10.0.0.1\0junk", 13)), Dynamic(Dynamic::String("10.0.0.1\0junk", 13))},
+        {Dynamic(Dynamic::String("10.0.0.1\0junk", 13)),
+         Dynamic(Dynamic::String("10.0.0.1\0junk", 13))},
         {F(1.0), Nil()},
         {Nil(), Nil()},
     };
@@ -39,8 +40,8 @@ TEST(IsIPv4, NumbersBecomeTextAndLooseTextsPassUnchanged) {
         ProgramBuilder builder;
         builder.push(c.argument).op(Opcode::IsIPv4);
         const Evaluation result = evaluate(builder);
-        EXPECT_TRUE(sameValue(result.top(), c.expected)) << describe(c.argument) << " gave "
-                                                         << describe(result.top());
+        EXPECT_TRUE(sameValue(result.top(), c.expected))
+            << describe(c.argument) << " gave " << describe(result.top());
         // A passing text is the same entry, not a copy.
         if (c.argument.kind() == Dynamic::STRING && c.expected.kind() == Dynamic::STRING) {
             EXPECT_EQ(result.topKind(), EntryKind::Borrowed);
@@ -54,10 +55,17 @@ TEST(IsIPv6, LooseTextsPassUnchanged) {
         bool passes;
     };
     const Case cases[] = {
-        {S("::1"), true},          {S("fe80::1"), true},       {S("1:2:3:4:5:6:7:8"), true},
-        {S("::"), true},           {S("FE80::ABCD"), true},    {S("::ffff:1.2.3.4"), false},
-        {S("1:2"), false},         {S("1:2:3:4:5:6:7:8:9"), false},
-        {S("fe80::1%eth0"), false}, {S("12345::1"), false},    {N(5), false},
+        {S("::1"), true},
+        {S("fe80::1"), true},
+        {S("1:2:3:4:5:6:7:8"), true},
+        {S("::"), true},
+        {S("FE80::ABCD"), true},
+        {S("::ffff:1.2.3.4"), false},
+        {S("1:2"), false},
+        {S("1:2:3:4:5:6:7:8:9"), false},
+        {S("fe80::1%eth0"), false},
+        {S("12345::1"), false},
+        {N(5), false},
         {Nil(), false},
     };
     for (const Case& c : cases) {

@@ -1,3 +1,5 @@
+#include "qzinterpreter/vm/program.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -5,7 +7,6 @@
 
 #include "qzinterpreter/vm/instruction.h"
 #include "qzinterpreter/vm/opcodes.h"
-#include "qzinterpreter/vm/program.h"
 #include "qzinterpreter/vm/version.h"
 #include "vm_test_support.h"
 

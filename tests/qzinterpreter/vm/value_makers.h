@@ -28,8 +28,8 @@ inline utils::Dynamic Dt(int64_t localMs, int64_t offsetS) {
 // Year, month 1-12, day, hour, minute, second in a zone of whole hours.
 inline utils::Dynamic At(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute,
                          int32_t second, int32_t zoneHours = 0, int32_t zoneMinutes = 0) {
-    return utils::Dynamic(utils::DateTime::fromComponents(year, month - 1, day, hour, minute, second,
-                                                          0, zoneHours, zoneMinutes));
+    return utils::Dynamic(utils::DateTime::fromComponents(year, month - 1, day, hour, minute,
+                                                          second, 0, zoneHours, zoneMinutes));
 }
 
 }  // namespace zv::siem::qzinterpreter::testing

@@ -1,8 +1,8 @@
+#include "qzinterpreter/vm/value_stack.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
-
-#include "qzinterpreter/vm/value_stack.h"
 
 namespace zv::siem::qzinterpreter {
 namespace {

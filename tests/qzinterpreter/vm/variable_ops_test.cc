@@ -4,13 +4,13 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "qzinterpreter/vm/instruction.h"
 #include "qzinterpreter/vm/namespace_lookup.h"
-#include "values/value_text.h"
 #include "value_makers.h"
+#include "values/value_text.h"
 #include "vm_test_support.h"
 
 namespace zv::siem::qzinterpreter {
@@ -122,7 +122,7 @@ TEST(Variables, TestsPushTheSharedBoolConstants) {
         const uint64_t variable = builder.variable(c.variable);
         const uint64_t constant = builder.constant(c.constant);
         builder.op(c.op, c.op == Opcode::VarIsNull ? static_cast<int64_t>(variable)
-                                                    : packIds(variable, constant));
+                                                   : packIds(variable, constant));
         const Evaluation result = evaluate(builder, record);
         SCOPED_TRACE(std::string(opcodeName(c.op)) + " " + c.variable);
         EXPECT_EQ(describe(result.top()), c.expected ? "BOOL:true" : "BOOL:false");
@@ -165,8 +165,8 @@ TEST(Containers, MakeListTakesTheTopAsFirstElement) {
 
 TEST(Containers, MakeDictGivesKeyITheValueAtDepthIAndKeepsTheFirstOfARepeatedKey) {
     ProgramBuilder builder;
-    builder.push(S("y")).push(S("x")).op(Opcode::MakeDict,
-                                            static_cast<int64_t>(builder.constant(Lst({S("k"), S("k")}))));
+    builder.push(S("y")).push(S("x")).op(
+        Opcode::MakeDict, static_cast<int64_t>(builder.constant(Lst({S("k"), S("k")}))));
     builder.push(N(2)).push(N(1)).op(Opcode::MakeDict,
                                      static_cast<int64_t>(builder.constant(Lst({S("a"), S("b")}))));
     const Evaluation result = evaluate(builder);
@@ -307,7 +307,8 @@ TEST(Index, NestedIndexesKeepTheirOwnFlag) {
                     [&] { builder.push(c.innerKey); });
             });
         const Evaluation result = evaluate(builder, record);
-        SCOPED_TRACE(describe(c.outer) + "[" + describe(c.inner) + "[" + describe(c.innerKey) + "]]");
+        SCOPED_TRACE(describe(c.outer) + "[" + describe(c.inner) + "[" + describe(c.innerKey) +
+                     "]]");
         EXPECT_EQ(result.result, 0);
         ASSERT_EQ(result.entries.size(), 1u);
         EXPECT_TRUE(sameValue(result.top(), c.expected)) << describe(result.top());

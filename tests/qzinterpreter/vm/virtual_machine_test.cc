@@ -1,18 +1,24 @@
+#include "qzinterpreter/vm/virtual_machine.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <stdexcept>
 #include <string>
 
-#include "qzinterpreter/vm/virtual_machine.h"
+#include "value_makers.h"
 #include "vm_test_support.h"
 
 namespace zv::siem::qzinterpreter {
 namespace {
 
+using testing::describe;
 using testing::evaluate;
+using testing::Lst;
+using testing::N;
 using testing::ProgramBuilder;
 using testing::runOn;
+using testing::S;
 using utils::Dynamic;
 
 int32_t runAlone(const Program& program) {
@@ -65,6 +71,31 @@ TEST(Run, HaltWithResultAfterNoAbortIsAFailure) {
     EXPECT_EQ(runAlone(ProgramBuilder().op(Opcode::HaltWithResult).build(false)), 1);
 }
 
+TEST(Run, ErrorReleasesTheStackAndReachesTheCaller) {
+    // Temporaries on the stack when a handler throws are destroyed while the error propagates.
+    ProgramBuilder builder;
+    builder.push(S("a long text that lives on the heap")).push(N(1)).op(Opcode::MakeList, 2);
+    builder.push(Lst({S("another long text on the heap")})).push(N(0)).op(Opcode::IndexDict);
+    EXPECT_EQ(errorOf(builder.build()), "Can't cast from LIST to DICTIONARY");
+}
+
+TEST(Run, VariableReferencesSurviveInsertionsIntoTheRecord) {
+    Dynamic::Dictionary record;
+    record.insert(Dynamic::String("a"), S("kept"));
+    ProgramBuilder builder;
+    builder.op(Opcode::PushVar, static_cast<int64_t>(builder.variable("a")));
+    for (int i = 0; i < 200; ++i) {
+        const std::string name = "field" + std::to_string(i);
+        builder.push(N(i)).op(Opcode::StoreVar,
+                              static_cast<int64_t>(builder.variable(name.c_str())));
+    }
+    const auto result = evaluate(builder, record);
+    EXPECT_EQ(record.count(), 201u);
+    ASSERT_EQ(result.entries.size(), 1u);
+    EXPECT_EQ(describe(result.top()), "STRING:kept");
+    EXPECT_EQ(result.topKind(), EntryKind::VariableRef);
+}
+
 TEST(ControlFlow, CheckBoolKeepsBoolsTurnsNilFalseAndJumpsOverOthers) {
     struct Case {
         Dynamic value;
@@ -72,10 +103,8 @@ TEST(ControlFlow, CheckBoolKeepsBoolsTurnsNilFalseAndJumpsOverOthers) {
         bool jumped;
     };
     const Case cases[] = {
-        {Dynamic(), "BOOL:false", false},
-        {Dynamic(false), "BOOL:false", false},
-        {Dynamic(true), "BOOL:true", false},
-        {Dynamic(int64_t{5}), "NIL:null", true},
+        {Dynamic(), "BOOL:false", false},    {Dynamic(false), "BOOL:false", false},
+        {Dynamic(true), "BOOL:true", false}, {Dynamic(int64_t{5}), "NIL:null", true},
         {Dynamic("true"), "NIL:null", true},
     };
     for (const Case& c : cases) {
@@ -203,7 +232,7 @@ TEST(Constants, PushConstAndPushAddressBorrowAndPopDrops) {
 
 // Returns the join of its arguments' texts, argument 0 first, and remembers the depth it saw.
 class JoinArguments : public PluginFunction {
-public:
+  public:
     explicit JoinArguments(uint64_t n) : PluginFunction("join", n) {}
     Dynamic call(ValueStack& stack, VmState&, AbortTarget* abort) override {
         sawAbortTarget = abort != nullptr;
@@ -235,7 +264,7 @@ TEST(Plugins, FunctionResultReplacesItsArguments) {
 
 // Aborts with its code when its first argument is true; records what it saw.
 class MaybeAbort : public PluginProcedure {
-public:
+  public:
     MaybeAbort(uint64_t n, int32_t code) : PluginProcedure("maybe_abort", n), code_(code) {}
     void call(ValueStack& stack, VmState&, AbortTarget* abort) override {
         ++calls;
@@ -245,7 +274,7 @@ public:
     int calls = 0;
     uint64_t depthSeen = 0;
 
-private:
+  private:
     int32_t code_;
 };
 
@@ -291,7 +320,8 @@ TEST(Plugins, CallAtFormsTakeThePluginByAddress) {
     ProgramBuilder builder;
     builder.push(Dynamic("x")).op(Opcode::CallFunctionAt, reinterpret_cast<int64_t>(join.get()));
     builder.op(Opcode::Pop).push(Dynamic(true));
-    builder.op(Opcode::CallProcedureAt, reinterpret_cast<int64_t>(static_cast<PluginProcedure*>(stop.get())));
+    builder.op(Opcode::CallProcedureAt,
+               reinterpret_cast<int64_t>(static_cast<PluginProcedure*>(stop.get())));
     EXPECT_EQ(runAlone(builder.build()), 4);
     EXPECT_EQ(stop->calls, 1);
 }

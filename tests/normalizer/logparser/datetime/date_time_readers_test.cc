@@ -21,7 +21,7 @@ std::string run(const Reader& reader, const std::string& text) {
                       std::to_string(s.day) + " " + std::to_string(s.hour) + ":" +
                       std::to_string(s.minute) + ":" + std::to_string(s.second) + " " +
                       std::to_string(s.offsetMinutes);
-    if (s.zoneBegin != nullptr) out += " " + std::string(s.zoneBegin, s.zoneEnd);
+    if (s.zoneBegin != nullptr) out.append(" ").append(s.zoneBegin, s.zoneEnd);
     return out;
 }
 

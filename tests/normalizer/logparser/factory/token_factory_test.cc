@@ -128,7 +128,8 @@ TEST(TokenFactory, EveryKeywordMakesItsToken) {
         // UNTIL and KEYVALUE need their parameters.
         vertices += R"(,{"id":)" + std::to_string(id) + R"(,"token":")" + keyword +
                     R"(","value":",","external_separator":";","internal_separator":"="})";
-        firstList += (firstList.empty() ? "" : ",") + std::to_string(id);
+        if (!firstList.empty()) firstList += ',';
+        firstList += std::to_string(id);
         ++id;
     }
     for (const TraceLevel level : {0, 1}) {

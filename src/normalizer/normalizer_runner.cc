@@ -1,0 +1,125 @@
+#include "normalizer/normalizer_runner.h"
+
+#include <utility>
+
+#include "normalizer/normalization_context.h"
+#include "normalizer/tracing_normalization_context.h"
+#include "values/calendar.h"
+
+namespace zv::siem::normalizer {
+
+using utils::Dynamic;
+
+namespace {
+
+constexpr int64_t kMillisecondsPerDay = 86400000;
+
+// A date-time that the event writer can print: valid, and its wall-clock day within the calendar.
+bool isPrintable(const utils::DateTime& time) {
+    if (!time.isValid() || time.localMilliseconds < 0) return false;
+    return time.localMilliseconds / kMillisecondsPerDay <= utils::Calendar::kLastDay;
+}
+
+// The steps shared by both runners; Context is built over the record from the extra arguments.
+template <class Context, class... ContextArguments>
+NormalizationStatus normalizeWith(NormalizerRunner& runner, Dynamic::Dictionary& record,
+                                  ContextArguments&... contextArguments) {
+    const NormalizationStatus valid = validateMessage(record);
+    if (valid != NormalizationStatus::Normalized) return valid;
+
+    const auto bodyEntry = record.find("body");
+    Dynamic::String body = std::move(bodyEntry->value.asString());
+    record.erase(bodyEntry);
+    // The type is read before anything else can write "mime".
+    const MessageType type = messageTypeFromMime(record.findValue("mime")->asString());
+
+    Context context(record, contextArguments...);
+    if (!runner.normalizerSet.normalize(body, type, context, Dynamic::String())) {
+        return NormalizationStatus::NotNormalized;
+    }
+    removeDollarFields(record);
+    const NormalizationStatus timed = checkTimeField(record);
+    if (timed != NormalizationStatus::Normalized) return timed;
+
+    record["normalized"] = Dynamic(true);
+    record["type"] = Dynamic("norm");
+    record["taxonomy_version"] = Dynamic(runner.taxonomyVersion);
+    record["generator"] = Dynamic(kGeneratorVersion);
+    return NormalizationStatus::Normalized;
+}
+
+}  // namespace
+
+std::unique_ptr<TraceSink> makeTraceSink(std::ostream& out) {
+    auto sink = std::make_unique<TraceSink>();
+    sink->out = &out;
+    return sink;
+}
+
+LockedTraceSink lockTraceSink(TraceSink& sink) {
+    return LockedTraceSink{std::unique_lock<std::recursive_mutex>(sink.mutex), *sink.out};
+}
+
+NormalizerRunner::NormalizerRunner(NormalizerSet normalizerSet, Dynamic::String taxonomyVersion,
+                                   std::unique_ptr<TraceSink> traceSink,
+                                   NormalizeFunction normalize)
+    : normalizerSet(std::move(normalizerSet)),
+      taxonomyVersion(std::move(taxonomyVersion)),
+      traceSink(std::move(traceSink)),
+      normalize_(normalize) {}
+
+NormalizerRunner makeBasicRunner(const LoadedRules& rules) {
+    return NormalizerRunner(NormalizerSet(rules.rules, 0), rules.taxonomyVersion, nullptr,
+                            normalizeBasic);
+}
+
+NormalizerRunner makeTracingRunner(const LoadedRules& rules, std::ostream& out) {
+    return NormalizerRunner(NormalizerSet(rules.rules, 1), rules.taxonomyVersion,
+                            makeTraceSink(out), normalizeTraced);
+}
+
+NormalizationStatus normalizeBasic(NormalizerRunner& runner, Dynamic::Dictionary& record) {
+    return normalizeWith<utils::BasicNormalizationContext>(runner, record);
+}
+
+NormalizationStatus normalizeTraced(NormalizerRunner& runner, Dynamic::Dictionary& record) {
+    LockedTraceSink sink = lockTraceSink(*runner.traceSink);
+    const NormalizationStatus status =
+        normalizeWith<utils::TracingNormalizationContext>(runner, record, sink.out);
+    // Every message ends its line, a rejected one included; an exception leaves without one.
+    sink.out << '\n' << std::flush;
+    return status;
+}
+
+NormalizationStatus validateMessage(const Dynamic::Dictionary& record) {
+    const Dynamic* body = record.findValue("body");
+    if (body == nullptr || body->kind() != Dynamic::STRING) {
+        return NormalizationStatus::InvalidMessage;
+    }
+    if (body->asString().size() >= kMaxBodyLength) return NormalizationStatus::BodyTooLong;
+    const Dynamic* mime = record.findValue("mime");
+    if (mime == nullptr || mime->kind() != Dynamic::STRING) {
+        return NormalizationStatus::InvalidMessage;
+    }
+    return NormalizationStatus::Normalized;
+}
+
+void removeDollarFields(Dynamic::Dictionary& record) {
+    for (auto entry = record.begin(); entry != record.end();) {
+        if (!entry->key.empty() && entry->key[0] == '$') {
+            entry = record.erase(entry);
+        } else {
+            ++entry;
+        }
+    }
+}
+
+NormalizationStatus checkTimeField(const Dynamic::Dictionary& record) {
+    const Dynamic* time = record.findValue("time");
+    if (time == nullptr || time->kind() != Dynamic::DATETIME || !isPrintable(time->asDateTime())) {
+        return NormalizationStatus::NoTimeField;
+    }
+    return NormalizationStatus::Normalized;
+}
+
+}  // namespace zv::siem::normalizer

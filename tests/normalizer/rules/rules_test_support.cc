@@ -1,0 +1,163 @@
+#include "rules_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include <unistd.h>
+
+#include "values/json_reader.h"
+#include "values/json_writer.h"
+
+namespace zv::siem::normalizer::testing {
+
+using utils::Dynamic;
+
+namespace {
+
+Json join(std::initializer_list<Json> parts) {
+    Json out;
+    for (const Json& part : parts) {
+        if (!out.empty()) out += ',';
+        out += part;
+    }
+    return out;
+}
+
+Json atom(const char* type, const Json& value) {
+    return R"({"type":")" + std::string(type) + R"(","value":)" + value + "}";
+}
+
+}  // namespace
+
+Json quote(const std::string& value) {
+    Json out = "\"";
+    for (const char c : value) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+Json text(const std::string& value) { return atom("String", quote(value)); }
+Json number(int64_t value) { return atom("Number", std::to_string(value)); }
+Json var(const std::string& name) {
+    return R"({"type":"Variable","name":)" + quote(name) + R"(,"namespace":0})";
+}
+Json call(const std::string& name, std::initializer_list<Json> args) {
+    return R"({"type":"Builtin","name":)" + quote(name) + R"(,"args":[)" + join(args) + "]}";
+}
+Json statementCall(const std::string& name, std::initializer_list<Json> args) {
+    return R"({"type":"StBuiltin","name":)" + quote(name) + R"(,"args":[)" + join(args) + "]}";
+}
+Json assign(const std::string& target, const Json& value) {
+    return R"({"type":"StAssign","lvalue":)" + quote(target) + R"(,"namespace":0,"rvalue":)" +
+           value + "}";
+}
+Json statements(std::initializer_list<Json> list) {
+    return R"({"type":"StatementList","substatements":[)" + join(list) + "]}";
+}
+Json index(const Json& container, const Json& key) {
+    return R"({"type":"Index","expr":)" + container + R"(,"idx_expr":)" + key +
+           R"(,"list_illusion":false})";
+}
+Json exitStatement() { return R"({"type":"StExit"})"; }
+Json unknownStatement() { return R"({"type":"StUnknown"})"; }
+Json timeFrom(const std::string& secondsField) {
+    return assign("time", call("epoch_to_datetime", {var(secondsField)}));
+}
+
+Json vertex(int64_t id, const std::string& token, const std::string& members) {
+    Json out = R"({"id":)" + std::to_string(id) + R"(,"token":)" + quote(token);
+    if (!members.empty()) out += "," + members;
+    return out + "}";
+}
+
+Json graph(std::initializer_list<Json> vertices,
+           std::initializer_list<std::pair<int64_t, std::initializer_list<int64_t>>> adjacency,
+           int64_t root) {
+    Json entries;
+    for (const auto& [parent, children] : adjacency) {
+        if (!entries.empty()) entries += ',';
+        Json ids;
+        for (const int64_t child : children) {
+            if (!ids.empty()) ids += ',';
+            ids += std::to_string(child);
+        }
+        entries += R"({"vertex_id":)" + std::to_string(parent) + R"(,"adjacent_vertices":[)" +
+                   ids + "]}";
+    }
+    return R"({"vertices":[)" + join(vertices) + R"(],"adjacency_list":[)" + entries +
+           R"(],"root_vertex":)" + std::to_string(root) + "}";
+}
+
+Json structuredGraph(const std::string& type, const Json& formula) {
+    return graph({vertex(1, "BEGIN"), vertex(2, "FORMAT", R"("value":)" + quote(type)),
+                  vertex(3, "END", R"("formula":)" + formula)},
+                 {{1, {2}}, {2, {3}}}, 1);
+}
+
+Json rulesFile(std::initializer_list<std::pair<std::string, Json>> graphs) {
+    Json out = R"({"_build_info":{"version":"1.2.3","taxonomy_version":"7.0"})";
+    for (const auto& [name, value] : graphs) out += "," + quote(name) + ":" + value;
+    return out + "}";
+}
+
+std::string writeTempFile(const std::string& contents) {
+    static std::atomic<int> counter{0};
+    const std::string path = ::testing::TempDir() + "brennick_rules_" +
+                             std::to_string(::getpid()) + "_" + std::to_string(counter++) +
+                             ".json";
+    std::ofstream(path, std::ios::binary) << contents;
+    return path;
+}
+
+LoadedRules loadRulesText(const Json& rules) {
+    const std::string path = writeTempFile(rules);
+    LoadedRules loaded = loadNormalizationRules(path);
+    std::remove(path.c_str());
+    return loaded;
+}
+
+std::string runnerError(const Json& rules) {
+    try {
+        const LoadedRules loaded = loadRulesText(rules);
+        makeBasicRunner(loaded);
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+    return "";
+}
+
+Dynamic parseObject(const std::string& json) {
+    Dynamic seed;
+    Dynamic value = utils::parseJson(json.data(), json.size(), seed, false);
+    if (value.kind() != Dynamic::DICTIONARY) throw std::invalid_argument("not an object: " + json);
+    return value;
+}
+
+Outcome normalizeMessage(NormalizerRunner& runner, const std::string& message) {
+    Dynamic record = parseObject(message);
+    const NormalizationStatus status = runner.normalize(record.asDictionary());
+    std::string event;
+    try {
+        utils::writeCompactJson(record, event);
+    } catch (const std::exception& error) {
+        event = std::string("unwritable: ") + error.what();
+    }
+    return {status, event};
+}
+
+}  // namespace zv::siem::normalizer::testing

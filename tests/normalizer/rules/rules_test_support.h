@@ -1,0 +1,61 @@
+// Test support for the normalizer proper: formula and parse-graph JSON written as the rules file
+// holds them, rules files written to a temporary path, and one message normalized into the exact
+// event line the tool would print.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <utility>
+
+#include "normalizer/load_rules.h"
+#include "normalizer/normalizer_runner.h"
+#include "values/dynamic.h"
+
+namespace zv::siem::normalizer::testing {
+
+using Json = std::string;
+
+Json quote(const std::string& text);
+
+// Formula nodes.
+Json text(const std::string& value);
+Json number(int64_t value);
+Json var(const std::string& name);
+Json call(const std::string& name, std::initializer_list<Json> args);
+Json statementCall(const std::string& name, std::initializer_list<Json> args);
+Json assign(const std::string& target, const Json& value);
+Json statements(std::initializer_list<Json> list);
+Json index(const Json& container, const Json& key);
+Json exitStatement();
+Json unknownStatement();
+// "time" = epoch_to_datetime(the record's field).
+Json timeFrom(const std::string& secondsField);
+
+// A vertex object: id, token, and further members given as JSON text ("\"value\":\"JSON\"").
+Json vertex(int64_t id, const std::string& token, const std::string& members = "");
+// A parse graph of the vertices with the (parent, children) adjacency entries and the root.
+Json graph(std::initializer_list<Json> vertices,
+           std::initializer_list<std::pair<int64_t, std::initializer_list<int64_t>>> adjacency,
+           int64_t root);
+// BEGIN 1 -> FORMAT 2 of the type -> END 3 with the formula.
+Json structuredGraph(const std::string& type, const Json& formula);
+// The "_build_info" member and the named graphs as one rules file text.
+Json rulesFile(std::initializer_list<std::pair<std::string, Json>> graphs);
+
+// Writes the text to a new file under the test temporary directory and returns its path.
+std::string writeTempFile(const std::string& text);
+LoadedRules loadRulesText(const Json& rules);
+// The text of the error that building a basic runner over the rules throws; "" when none.
+std::string runnerError(const Json& rules);
+
+struct Outcome {
+    NormalizationStatus status;
+    // The record as the compact JSON line, or "unwritable: " and the writer's error.
+    std::string event;
+};
+// Normalizes the message (JSON text of an object) with the runner.
+Outcome normalizeMessage(NormalizerRunner& runner, const std::string& message);
+utils::Dynamic parseObject(const std::string& json);
+
+}  // namespace zv::siem::normalizer::testing
