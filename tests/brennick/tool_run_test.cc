@@ -158,6 +158,37 @@ TEST(ToolRunTest, BenchmarkWithoutIterationsWritesARateOfZero) {
     for (const std::string& line : lines) EXPECT_EQ(line.rfind("{\"eps\":0,\"raw\":{", 0), 0u);
 }
 
+TEST(ToolRunTest, AnErrorOnTheThirdMessageEndsTheRunAfterTwoEvents) {
+    // The branch "late" stores a date-time in the year 10000, which no event can be written with:
+    // printing the third event fails.
+    const std::string badRules = tempPath("rules.json");
+    writeFile(badRules, R"({"_build_info":{"version":"1","taxonomy_version":"1"},
+        "vertices":[{"id":1,"token":"BEGIN"},{"id":2,"token":"FORMAT","value":"TEXT"},
+          {"id":3,"token":"DATETIME_ISO8601","reference":"time"},
+          {"id":4,"token":"WORD","value":"ok"},
+          {"id":5,"token":"END","formula":{"type":"StatementList","substatements":[]}},
+          {"id":6,"token":"WORD","value":"late"},
+          {"id":7,"token":"END","formula":{"type":"StAssign","lvalue":"late","namespace":0,
+            "rvalue":{"type":"Builtin","name":"win_ticks_to_datetime",
+                      "args":[{"type":"Number","value":2650467744000000000}]}}}],
+        "adjacency_list":[{"vertex_id":1,"adjacent_vertices":[2]},
+          {"vertex_id":2,"adjacent_vertices":[3]},{"vertex_id":3,"adjacent_vertices":[4,6]},
+          {"vertex_id":4,"adjacent_vertices":[5]},{"vertex_id":6,"adjacent_vertices":[7]}],
+        "root_vertex":1})");
+    const ToolRun run = runTool({"-r", "--mime", "TEXT", "-s", badRules},
+                                "2020-01-01T00:00:00Z ok\n2020-01-01T00:00:01Z ok\n"
+                                "2020-01-01T00:00:02Z late\n2020-01-01T00:00:03Z ok\n");
+    std::remove(badRules.c_str());
+    const std::vector<std::string> events = linesOf(run.out);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_NE(events[1].find(R"("time":"2020-01-01T00:00:01Z")"), std::string::npos);
+    // No statistics: the aspects are not told to finish.
+    EXPECT_EQ(run.err,
+              "Terminated due to exception, what(): provided number of days: (2932897) can't be "
+              "represented by the current implementation.\n");
+    EXPECT_EQ(run.status, 1);
+}
+
 TEST(ToolRunTest, VersionLineNamesTheBareFileNameWhateverThePath) {
     const ToolRun run = runTool({"--version"});
     EXPECT_EQ(toolPath().front(), '/');
