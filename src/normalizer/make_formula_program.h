@@ -27,9 +27,12 @@ const utils::Dynamic::Dictionary& makeFormulaAst(const utils::Dynamic& formula);
 
 // Reads the tree with a registry of the prototypes' copies and compiles it; the registry and the
 // tree are gone when it returns.
+// clang-format off
 template <class... Prototypes>
-requires PluginSetPrototypes<Prototypes...> qzinterpreter::Program compileFormula(
-    const utils::Dynamic::Dictionary& formula, const Prototypes&... prototypes) {
+    requires PluginSetPrototypes<Prototypes...>
+qzinterpreter::Program compileFormula(const utils::Dynamic::Dictionary& formula,
+                                      const Prototypes&... prototypes) {
+    // clang-format on
     const qzinterpreter::Ast ast =
         qzinterpreter::buildAst(formula, makePluginRegistry(prototypes...));
     return qzinterpreter::compileAst(ast, kFormulaNamespaceCount);

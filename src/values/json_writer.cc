@@ -257,9 +257,10 @@ void writeCompact(const Dynamic& value, CompactBuffer& buffer) {
             return writeString(value.asDateTime().toString(), buffer);
         case Dynamic::NIL:
         case Dynamic::SLICE:
-            break;
+            return writeLiteral("null", 4, buffer);
     }
-    // NIL, SLICE and any number outside the nine kinds.
+    // A value holds one of the nine kinds; a release build writes anything else as null.
+    assert(!"Dynamic of none of the nine kinds");
     writeLiteral("null", 4, buffer);
 }
 

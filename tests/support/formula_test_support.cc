@@ -139,27 +139,6 @@ Dynamic parseFormula(const std::string& text) {
     return formula;
 }
 
-PluginRegistry makeTestRegistry() {
-    PluginRegistry registry;
-    registry.addFunction(StubFunction("csv", 3));
-    registry.addFunction(StubFunction("datetime", 1));
-    registry.addFunction(StubFunction("maybe_datetime", 1));
-    registry.addFunction(StubFunction("datetime_to_win_ticks", 1));
-    registry.addFunction(StubFunction("flip_endianness16", 1));
-    registry.addFunction(StubFunction("flip_endianness32", 1));
-    registry.addFunction(StubFunction("flip_endianness64", 1));
-    registry.addFunction(StubFunction("is_list", 1));
-    registry.addFunction(StubFunction("keyvalue", 4));
-    registry.addFunction(StubFunction("macaddr", 1));
-    registry.addFunction(StubFunction("maybe_macaddr", 1));
-    registry.addFunction(StubFunction("parse_imsi", 1));
-    registry.addFunction(StubFunction("parse_msisdn", 1));
-    registry.addProcedure(StubProcedure("submessage", 3));
-    registry.addFunction(StubFunction("win_ticks_to_datetime", 1));
-    registry.addFunction(StubFunction("keyvalue", 3));
-    return registry;
-}
-
 std::string dumpAst(const Ast& ast) {
     DumpVisitor visitor(ast);
     std::string dump;
@@ -174,7 +153,7 @@ std::string readFormula(const std::string& text) {
     const Dynamic formula = parseFormula(text);
     if (formula.kind() != Dynamic::DICTIONARY) return "not an object";
     try {
-        return dumpAst(buildAst(formula.asDictionary(), makeTestRegistry()));
+        return dumpAst(buildAst(formula.asDictionary(), normalizer::makePluginRegistry()));
     } catch (const std::runtime_error& error) {
         return std::string("error: ") + error.what();
     }

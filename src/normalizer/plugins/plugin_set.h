@@ -57,9 +57,11 @@ concept PluginSetPrototypes = std::same_as<std::tuple<Prototypes...>, PluginProt
 // A new registry holding a shared copy of each prototype, of the prototype's own class, added in
 // the order given: the functions through addFunction, "submessage" through addProcedure. No two
 // of the set share name and argument count, so no addition fails.
+// clang-format off
 template <class... Prototypes>
-requires PluginSetPrototypes<Prototypes...> qzinterpreter::PluginRegistry makePluginRegistry(
-    const Prototypes&... prototypes) {
+    requires PluginSetPrototypes<Prototypes...>
+qzinterpreter::PluginRegistry makePluginRegistry(const Prototypes&... prototypes) {
+    // clang-format on
     qzinterpreter::PluginRegistry registry;
     const auto add = [&registry]<class Plugin>(const Plugin& prototype) {
         if constexpr (std::is_base_of_v<qzinterpreter::PluginProcedure, Plugin>) {

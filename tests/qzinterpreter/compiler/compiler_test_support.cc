@@ -160,7 +160,7 @@ Json unknownStatement() { return R"({"type":"StUnknown"})"; }
 
 Program compileFormula(const Json& formula) {
     const Dynamic tree = parseFormula(formula);
-    PluginRegistry registry = makeTestRegistry();
+    PluginRegistry registry = normalizer::makePluginRegistry();
     registry.addFunction(PairFunction());
     registry.addFunction(TouchFunction());
     registry.addProcedure(StopProcedure());

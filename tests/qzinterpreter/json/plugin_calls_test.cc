@@ -74,17 +74,17 @@ TEST(PluginCallsTest, CallNodeIsTheOnlyOwnerOfItsPluginAfterTheRead) {
         R"json({"type": "StAssign", "lvalue": "x", "rvalue": {"type": "Builtin", "name": "csv",
             "args": [{"type": "Number", "value": 1}, {"type": "Number", "value": 2},
                      {"type": "Number", "value": 3}]}})json");
-    const Ast ast = buildAst(formula.asDictionary(), makeTestRegistry());
+    const Ast ast = buildAst(formula.asDictionary(), normalizer::makePluginRegistry());
     const auto& call = dynamic_cast<const core::Apply_&>(*ast[1]);
     EXPECT_EQ(call.plugin->nameRef(), "csv");
     EXPECT_EQ(call.plugin->argumentCount(), 3u);
     // The registry and the pending makers are gone: the node holds the last reference.
     EXPECT_EQ(call.plugin.use_count(), 1);
-    EXPECT_NE(dynamic_cast<const StubFunction*>(call.plugin.get()), nullptr);
+    EXPECT_NE(dynamic_cast<const normalizer::details::CsvQzPlugin*>(call.plugin.get()), nullptr);
 }
 
 TEST(PluginCallsTest, FailedReadReleasesTheRegistry) {
-    PluginRegistry registry = makeTestRegistry();
+    PluginRegistry registry = normalizer::makePluginRegistry();
     const std::shared_ptr<PluginFunction> kept = registry.functions.front();
     EXPECT_EQ(kept.use_count(), 2);
     EXPECT_EQ(readWith(R"json({"type": "StBuiltin", "name": "csv", "args": []})json",

@@ -225,7 +225,7 @@ TEST(TreeBuildingTest, FormulaBecomesItsTree) {
 // object and how many children it queued.
 TEST(TreeBuildingTest, PendingNodesRecordQueuedAheadAndChildCount) {
     const Dynamic formula = parseFormula(kTreeCases[0].formula);
-    const PluginRegistry registry = makeTestRegistry();
+    const PluginRegistry registry = normalizer::makePluginRegistry();
     const auto pending = details::collectPendingNodes(formula.asDictionary(), registry);
     std::vector<std::pair<uint64_t, uint64_t>> counts;
     for (const auto& node : pending) counts.emplace_back(node.queuedAhead, node.childCount);
@@ -240,7 +240,7 @@ TEST(TreeBuildingTest, TreeOutlivesItsFormula) {
         R"json({"type": "StAssign", "lvalue": "a_rather_long_variable_name", "rvalue": {
             "type": "EqualsVariableString", "name": "another_long_variable_name",
             "value": "a value long enough for the heap"}})json"));
-    Ast ast = buildAst(formula->asDictionary(), makeTestRegistry());
+    Ast ast = buildAst(formula->asDictionary(), normalizer::makePluginRegistry());
     formula.reset();
     EXPECT_EQ(dumpAst(ast),
               "0 StAssign a_rather_long_variable_name/0 [1]\n"
