@@ -115,8 +115,8 @@ bool runProgram(const qzinterpreter::Program& program, AbstractNormalizationCont
                 NormalizerSet& normalizers) {
     Dynamic::Dictionary* const namespaces[] = {&context.record()};
     qzinterpreter::VmCallContext callContext{&context, &normalizers};
-    return qzinterpreter::VirtualMachine::run(program, namespaces, namespaces + 1,
-                                              &callContext) == 0;
+    return qzinterpreter::VirtualMachine::run(program, namespaces, namespaces + 1, &callContext) ==
+           0;
 }
 
 bool normalizeJson(const JsonNormalizer& normalizer, const Dynamic::String& body,

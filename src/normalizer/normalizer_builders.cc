@@ -22,7 +22,8 @@ std::unique_ptr<Normalizer> buildStructured(const ParseGraph& graph, const char*
     end.findUniqueAdjacent(SearchCriterion{"token", "END"});
     static const Dynamic kNoFormula;
     const Dynamic* formula = end.vertex->properties->findValue("formula");
-    return std::make_unique<Normalizer>(Normalizer{makeFormulaProgram(formula ? *formula : kNoFormula)});
+    return std::make_unique<Normalizer>(
+        Normalizer{makeFormulaProgram(formula ? *formula : kNoFormula)});
 }
 
 }  // namespace

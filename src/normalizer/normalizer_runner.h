@@ -42,8 +42,9 @@ struct LockedTraceSink {
 LockedTraceSink lockTraceSink(TraceSink& sink);
 
 class NormalizerRunner {
-public:
-    using NormalizeFunction = NormalizationStatus (*)(NormalizerRunner&, utils::Dynamic::Dictionary&);
+  public:
+    using NormalizeFunction = NormalizationStatus (*)(NormalizerRunner&,
+                                                      utils::Dynamic::Dictionary&);
 
     NormalizerRunner(NormalizerSet normalizerSet, utils::Dynamic::String taxonomyVersion,
                      std::unique_ptr<TraceSink> traceSink, NormalizeFunction normalize);
@@ -59,7 +60,7 @@ public:
     utils::Dynamic::String taxonomyVersion;
     std::unique_ptr<TraceSink> traceSink;  // null in the basic runner
 
-private:
+  private:
     NormalizeFunction normalize_;
 };
 

@@ -16,7 +16,7 @@
 namespace zv::siem::normalizer {
 
 class NormalizerSet {
-public:
+  public:
     template <class Normalizer>
     using Map = std::map<utils::Dynamic::String, Normalizer>;
 
@@ -36,7 +36,7 @@ public:
     bool normalize(const utils::Dynamic::String& body, MessageType type,
                    AbstractNormalizationContext& context, const utils::Dynamic::String& ruleName);
 
-private:
+  private:
     bool findAndNormalizeJson(const Map<JsonNormalizer>& normalizers,
                               const utils::Dynamic::String& ruleName,
                               const utils::Dynamic::String& body,

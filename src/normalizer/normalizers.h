@@ -29,7 +29,7 @@ using TextNormalizer = logparser::core::TextParseTree;
 
 // The formula of an END token: the parser holds it as a FormulaProgram, the normalizer casts back.
 class CompiledFormula final : public FormulaProgram {
-public:
+  public:
     explicit CompiledFormula(qzinterpreter::Program program) : program(std::move(program)) {}
 
     qzinterpreter::Program program;

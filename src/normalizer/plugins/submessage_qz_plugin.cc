@@ -17,7 +17,7 @@ namespace {
 thread_local int submessageDepth = 0;
 
 class DepthStep {
-public:
+  public:
     DepthStep() noexcept { ++submessageDepth; }
     ~DepthStep() { --submessageDepth; }
     DepthStep(const DepthStep&) = delete;

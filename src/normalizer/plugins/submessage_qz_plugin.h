@@ -13,7 +13,7 @@ namespace zv::siem::normalizer::details {
 inline constexpr int kMaxSubmessageDepth = 32;
 
 class SubmessageQzPlugin : public qzinterpreter::PluginProcedure {
-public:
+  public:
     SubmessageQzPlugin() : PluginProcedure("submessage", 3) {}
 
     // The procedure's work is in invoke, which receives the abort target.

@@ -76,9 +76,9 @@ TEST(LoadRulesTest, MissingFileNamesThePath) {
 }
 
 TEST(LoadRulesTest, OneUnnamedGraphBecomesTheGraphEmptyName) {
-    const LoadedRules loaded = loadRulesText(
-        R"({"_build_info":{"version":"1.2","taxonomy_version":"7.0","date":"x"},)"
-        R"("vertices":[],"adjacency_list":[],"root_vertex":null})");
+    const LoadedRules loaded =
+        loadRulesText(R"({"_build_info":{"version":"1.2","taxonomy_version":"7.0","date":"x"},)"
+                      R"("vertices":[],"adjacency_list":[],"root_vertex":null})");
     ASSERT_EQ(loaded.rules.kind(), Dynamic::DICTIONARY);
     const Dynamic::Dictionary& rules = loaded.rules.asDictionary();
     ASSERT_EQ(rules.size(), 1u);
@@ -97,9 +97,9 @@ TEST(LoadRulesTest, OneUnnamedGraphBecomesTheGraphEmptyName) {
 }
 
 TEST(LoadRulesTest, NamedGraphsStayAsTheyAre) {
-    const LoadedRules loaded = loadRulesText(
-        R"({"":{"a":" padded "},"other":{"b":2},)"
-        R"("_build_info":{"version":"1","taxonomy_version":"2"}})");
+    const LoadedRules loaded =
+        loadRulesText(R"({"":{"a":" padded "},"other":{"b":2},)"
+                      R"("_build_info":{"version":"1","taxonomy_version":"2"}})");
     EXPECT_EQ(loaded.rules, parseObject(R"({"":{"a":" padded "},"other":{"b":2}})"));
 }
 

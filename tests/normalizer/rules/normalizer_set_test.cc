@@ -1,11 +1,12 @@
 // Building the normalizer set: which graphs give which types a normalizer, the builders' error
 // texts and their priority, and what normalize answers for each type and name.
+#include "normalizer/normalizer_set.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "normalizer/normalization_context.h"
-#include "normalizer/normalizer_set.h"
 #include "rules_test_support.h"
 
 namespace zv::siem::normalizer::testing {
@@ -35,11 +36,13 @@ Json multiFormatGraph(std::initializer_list<const char*> types) {
 
 // Which of the five types the set normalizes a trivial body of with graph name.
 std::string servedTypes(NormalizerSet& set, const std::string& name = "") {
-    const std::pair<MessageType, const char*> bodies[] = {
-        {MessageType::Text, ""},           {MessageType::Json, "{}"},
-        {MessageType::Xml, "<a/>"},        {MessageType::EventLog, "{}"},
-        {MessageType::Tabular, "{}"},      {MessageType::Unknown, "{}"},
-        {static_cast<MessageType>(9), "{}"}};
+    const std::pair<MessageType, const char*> bodies[] = {{MessageType::Text, ""},
+                                                          {MessageType::Json, "{}"},
+                                                          {MessageType::Xml, "<a/>"},
+                                                          {MessageType::EventLog, "{}"},
+                                                          {MessageType::Tabular, "{}"},
+                                                          {MessageType::Unknown, "{}"},
+                                                          {static_cast<MessageType>(9), "{}"}};
     const char* names[] = {"TEXT", "JSON", "XML", "EVENTLOG", "TABULAR", "UNKNOWN", "NINE"};
     std::string served;
     int i = 0;
@@ -74,8 +77,8 @@ TEST(NormalizerSetTest, EachFormatVertexServesItsOwnType) {
     EXPECT_EQ(servedTypes(rulesFile({{"", structuredGraph("EVENTLOG", kSetA)}})), "EVENTLOG");
     EXPECT_EQ(servedTypes(rulesFile({{"", structuredGraph("XML", kSetA)}})), "XML");
     EXPECT_EQ(servedTypes(rulesFile({{"", textGraph()}})), "TEXT");
-    EXPECT_EQ(servedTypes(rulesFile({{"", multiFormatGraph({"JSON", "TEXT", "XML", "EVENTLOG",
-                                                            "TABULAR"})}})),
+    EXPECT_EQ(servedTypes(rulesFile(
+                  {{"", multiFormatGraph({"JSON", "TEXT", "XML", "EVENTLOG", "TABULAR"})}})),
               "TEXT JSON XML EVENTLOG TABULAR");
 }
 
@@ -83,38 +86,39 @@ TEST(NormalizerSetTest, GraphsWithoutAUsableFormatVertexServeNothing) {
     // Letter case of the type, a doubled type, the same FORMAT vertex listed twice.
     EXPECT_EQ(servedTypes(rulesFile({{"", structuredGraph("json", kSetA)}})), "");
     EXPECT_EQ(servedTypes(rulesFile({{"", multiFormatGraph({"XML", "JSON", "XML"})}})), "JSON");
-    EXPECT_EQ(servedTypes(rulesFile({{"", graph({vertex(1, "BEGIN"),
-                                                 vertex(2, "FORMAT", R"("value":"JSON")"),
-                                                 vertex(3, "END", R"("formula":)" + kSetA)},
-                                                {{1, {2, 2}}, {2, {3}}}, 1)}})),
+    EXPECT_EQ(servedTypes(rulesFile(
+                  {{"", graph({vertex(1, "BEGIN"), vertex(2, "FORMAT", R"("value":"JSON")"),
+                               vertex(3, "END", R"("formula":)" + kSetA)},
+                              {{1, {2, 2}}, {2, {3}}}, 1)}})),
               "");
     // A root that is not BEGIN, or has no children.
-    EXPECT_EQ(servedTypes(rulesFile({{"", graph({vertex(1, "begin"),
-                                                 vertex(2, "FORMAT", R"("value":"JSON")"),
-                                                 vertex(3, "END", R"("formula":)" + kSetA)},
-                                                {{1, {2}}, {2, {3}}}, 1)}})),
+    EXPECT_EQ(servedTypes(rulesFile(
+                  {{"", graph({vertex(1, "begin"), vertex(2, "FORMAT", R"("value":"JSON")"),
+                               vertex(3, "END", R"("formula":)" + kSetA)},
+                              {{1, {2}}, {2, {3}}}, 1)}})),
               "");
     EXPECT_EQ(servedTypes(rulesFile({{"", graph({vertex(1, "BEGIN")}, {}, 1)}})), "");
 }
 
 TEST(NormalizerSetTest, OtherVerticesBelowTheFormatVertexAreIgnored) {
-    const Json rules = rulesFile(
-        {{"", graph({vertex(1, "BEGIN"), vertex(2, "FORMAT", R"("value":"EVENTLOG")"),
-                     vertex(3, "WORD"), vertex(4, "END", R"("formula":)" + kSetA)},
-                    {{1, {2}}, {2, {3, 4}}}, 1)}});
+    const Json rules =
+        rulesFile({{"", graph({vertex(1, "BEGIN"), vertex(2, "FORMAT", R"("value":"EVENTLOG")"),
+                               vertex(3, "WORD"), vertex(4, "END", R"("formula":)" + kSetA)},
+                              {{1, {2}}, {2, {3, 4}}}, 1)}});
     EXPECT_EQ(servedTypes(rules), "EVENTLOG");
 }
 
 TEST(NormalizerSetTest, GraphsAreFoundByName) {
-    const Json rules = rulesFile({{"", structuredGraph("JSON", kSetA)},
-                                  {"inner", structuredGraph("XML", kSetA)}});
+    const Json rules =
+        rulesFile({{"", structuredGraph("JSON", kSetA)}, {"inner", structuredGraph("XML", kSetA)}});
     EXPECT_EQ(servedTypes(rules, "inner"), "XML");
     EXPECT_EQ(servedTypes(rules, "missing"), "");
 }
 
 TEST(NormalizerSetTest, NamesEqualUpToTheirFirstNulShareOneEntry) {
-    const LoadedRules loaded = loadRulesText(rulesFile(
-        {{"", structuredGraph("JSON", kSetA)}, {std::string("\0x", 2), structuredGraph("XML", kSetA)}}));
+    const LoadedRules loaded =
+        loadRulesText(rulesFile({{"", structuredGraph("JSON", kSetA)},
+                                 {std::string("\0x", 2), structuredGraph("XML", kSetA)}}));
     NormalizerSet set(loaded.rules, 0);
     EXPECT_EQ(servedTypes(set, ""), "JSON XML");
 }
@@ -212,10 +216,9 @@ TEST(NormalizerBuildErrorTest, UnsupportedTraceLevelFailsOnlyForText) {
 }
 
 TEST(NormalizerBuildErrorTest, FaultyGraphMetFirstInIterationOrderReports) {
-    const LoadedRules loaded = loadRulesText(
-        rulesFile({{"", structuredGraph("JSON", kSetA)},
-                   {"a", structuredGraph("JSON", quote("x"))},
-                   {"b", "[]"}}));
+    const LoadedRules loaded = loadRulesText(rulesFile({{"", structuredGraph("JSON", kSetA)},
+                                                        {"a", structuredGraph("JSON", quote("x"))},
+                                                        {"b", "[]"}}));
     std::string first;
     for (const auto& entry : loaded.rules.asDictionary()) {
         if (entry.key == "a" || entry.key == "b") {

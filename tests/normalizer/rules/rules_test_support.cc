@@ -1,14 +1,13 @@
 #include "rules_test_support.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-
-#include <unistd.h>
 
 #include "values/json_reader.h"
 #include "values/json_writer.h"
@@ -96,8 +95,8 @@ Json graph(std::initializer_list<Json> vertices,
             if (!ids.empty()) ids += ',';
             ids += std::to_string(child);
         }
-        entries += R"({"vertex_id":)" + std::to_string(parent) + R"(,"adjacent_vertices":[)" +
-                   ids + "]}";
+        entries +=
+            R"({"vertex_id":)" + std::to_string(parent) + R"(,"adjacent_vertices":[)" + ids + "]}";
     }
     return R"({"vertices":[)" + join(vertices) + R"(],"adjacency_list":[)" + entries +
            R"(],"root_vertex":)" + std::to_string(root) + "}";
@@ -117,9 +116,8 @@ Json rulesFile(std::initializer_list<std::pair<std::string, Json>> graphs) {
 
 std::string writeTempFile(const std::string& contents) {
     static std::atomic<int> counter{0};
-    const std::string path = ::testing::TempDir() + "brennick_rules_" +
-                             std::to_string(::getpid()) + "_" + std::to_string(counter++) +
-                             ".json";
+    const std::string path = ::testing::TempDir() + "brennick_rules_" + std::to_string(::getpid()) +
+                             "_" + std::to_string(counter++) + ".json";
     std::ofstream(path, std::ios::binary) << contents;
     return path;
 }

@@ -158,7 +158,8 @@ TEST(CompilerTablesTest, FoldedAndBuiltObjectsInsertInOppositeOrders) {
     std::string first = "k0";
     std::string second;
     for (int i = 1; second.empty(); ++i) {
-        const std::string candidate = "k" + std::to_string(i);
+        std::string candidate = "k";
+        candidate += std::to_string(i);
         if (utils::Dynamic::Dictionary::bucketOf(utils::Dynamic::String(candidate)) ==
             utils::Dynamic::Dictionary::bucketOf(utils::Dynamic::String(first))) {
             second = candidate;

@@ -100,7 +100,12 @@ Json boolean(bool value) { return atom("Bool", value ? "true" : "false"); }
 Json null() { return atom("Null", "null"); }
 Json var(const std::string& name, int64_t space) { return named("Variable", name, space); }
 Json varRef(const std::string& name, int64_t space) { return named("VariableRef", name, space); }
-Json list(std::initializer_list<Json> elements) { return atom("List", "[" + join(elements) + "]"); }
+Json list(std::initializer_list<Json> elements) {
+    Json value = "[";  // appended, not "[" + ...: g++ 12 warns falsely on that form at -O2
+    value += join(elements);
+    value += ']';
+    return atom("List", value);
+}
 
 Json keyValue(std::initializer_list<std::pair<std::string, Json>> entries) {
     Json members;
