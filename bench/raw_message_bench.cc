@@ -16,6 +16,7 @@
 namespace {
 
 using zv::siem::utils::Dynamic;
+using zv::siem::brennick::wrapRawMessageObject;
 
 constexpr size_t kMembers = 10;
 
@@ -137,6 +138,22 @@ void BM_ParseWrappedMessage(benchmark::State& state) {
     report(state, texts);
 }
 BENCHMARK(BM_ParseWrappedMessage);
+
+// What the line loop does in place of wrapping and reading: the message dictionary made directly.
+void BM_WrapRawMessageObject(benchmark::State& state) {
+    if (!haveLines(state)) return;
+    const auto& input = lines();
+    if (wrapRawMessageObject(input[0], "text/plain", "sshd").count() != kMembers) {
+        return state.SkipWithError("the message has not its ten members");
+    }
+    for (auto _ : state) {
+        for (const std::string& line : input) {
+            benchmark::DoNotOptimize(wrapRawMessageObject(line, "text/plain", "sshd"));
+        }
+    }
+    report(state, input);
+}
+BENCHMARK(BM_WrapRawMessageObject);
 
 void BM_RapidJsonParseWrappedMessage(benchmark::State& state) {
     if (!haveLines(state)) return;

@@ -202,16 +202,54 @@ int32_t DateTime::second(bool local) const {
     return s.second;
 }
 
+namespace {
+
+char* twoDigits(char* at, int64_t value) {
+    *at++ = static_cast<char>('0' + value / 10);
+    *at++ = static_cast<char>('0' + value % 10);
+    return at;
+}
+
+}  // namespace
+
 DynamicString DateTime::toString() const {
     if (!isValid()) throw std::runtime_error("DateTime instance is in an invalid state.");
     const Split s = splitLocal(localMilliseconds);
     const Date d = toDate(s.days);
-    char text[64];
-    int n = std::snprintf(text, sizeof text, "%d-%02d-%02dT%02d:%02d:%02d", d.year, d.month + 1,
-                          d.day, s.hour, s.minute, s.second);
     // The seconds of the offset are dropped; an offset under one minute either way is "Z".
     const int64_t h = offsetSeconds / 3600;
     const int64_t m = offsetSeconds / 60 % 60;
+    char text[64];
+    if (d.year >= 0 && d.year <= 9999 && h > -100 && h < 100) {
+        // Every event carries a time: the common case is written by hand, byte for byte what the
+        // formats below give, without the cost of a formatted print.
+        char* at = text;
+        if (d.year >= 1000) *at++ = static_cast<char>('0' + d.year / 1000);
+        if (d.year >= 100) *at++ = static_cast<char>('0' + d.year / 100 % 10);
+        if (d.year >= 10) *at++ = static_cast<char>('0' + d.year / 10 % 10);
+        *at++ = static_cast<char>('0' + d.year % 10);
+        *at++ = '-';
+        at = twoDigits(at, d.month + 1);
+        *at++ = '-';
+        at = twoDigits(at, d.day);
+        *at++ = 'T';
+        at = twoDigits(at, s.hour);
+        *at++ = ':';
+        at = twoDigits(at, s.minute);
+        *at++ = ':';
+        at = twoDigits(at, s.second);
+        if (h == 0 && m == 0) {
+            *at++ = 'Z';
+        } else {
+            *at++ = offsetSeconds < 0 ? '-' : '+';
+            at = twoDigits(at, h < 0 ? -h : h);
+            *at++ = ':';
+            at = twoDigits(at, m < 0 ? -m : m);
+        }
+        return DynamicString(text, static_cast<size_t>(at - text));
+    }
+    int n = std::snprintf(text, sizeof text, "%d-%02d-%02dT%02d:%02d:%02d", d.year, d.month + 1, d.day,
+                      s.hour, s.minute, s.second);
     if (h == 0 && m == 0) {
         text[n++] = 'Z';
     } else {

@@ -118,6 +118,34 @@ TEST(RawMessageTest, ParsesBackToTheMessageWithTrimmedTexts) {
     EXPECT_EQ(members.findValue("recv_time")->kind(), Dynamic::STRING);
 }
 
+TEST(RawMessageTest, ObjectMadeDirectlyEqualsTheParsedText) {
+    // Same members, values and iteration order as the wrapped text read back with trimming, and
+    // the identifier that follows the text's.
+    std::vector<std::string> lines = {"", " \t x \r", "\r\n", "plain line", "a\0b"s,
+                                      std::string(5000, 'q'), "ab\xFF\xFE cd"};
+    for (int byte = 1; byte < 256; ++byte) {
+        lines.push_back(std::string(1, static_cast<char>(byte)) + "x" +
+                        std::string(1, static_cast<char>(byte)));
+    }
+    const std::pair<std::string, std::string> mimesAndTags[] = {
+        {"text/plain", ""}, {" text/csv\t", "\ttag \"q\" \\ \x01 "}, {"x\0y"s, "t\0z"s}};
+    for (const std::string& line : lines) {
+        for (const auto& [mime, tag] : mimesAndTags) {
+            Dynamic parsed = readMessage(wrapRawMessage(line, mime, tag));
+            ASSERT_EQ(parsed.kind(), Dynamic::DICTIONARY);
+            Dynamic made(wrapRawMessageObject(line, mime, tag));
+            const uint64_t parsedNumber = std::stoull(
+                parsed.asDictionary().findValue("uuid")->asString().toStdString().substr(24));
+            const uint64_t madeNumber = std::stoull(
+                made.asDictionary().findValue("uuid")->asString().toStdString().substr(24));
+            EXPECT_EQ(madeNumber, parsedNumber + 1);
+            parsed.asDictionary().erase(Dynamic::String("uuid"));
+            made.asDictionary().erase(Dynamic::String("uuid"));
+            EXPECT_EQ(utils::toText(made).toStdString(), utils::toText(parsed).toStdString());
+        }
+    }
+}
+
 TEST(RawMessageTest, EveryIdentifierTakesTheNextNumber) {
     auto number = [](const std::string& uuid) {
         EXPECT_EQ(uuid.substr(0, 24), "00000000-0000-0000-0000-");

@@ -152,6 +152,33 @@ TEST(DateTimeTest, ToStringWritesTheWallClockAndTheZoneSuffix) {
     }
 }
 
+TEST(DateTimeTest, ToStringMatchesAFormattedPrintAcrossTheCalendar) {
+    // The hand-written text against the printf formats, over every 97th day of the calendar, a
+    // time of day that varies with it, and offsets of both signs.
+    const int64_t offsets[] = {0, 59, 60, -60, 3600, -19800, 50400, -50400, 359940, -359940};
+    for (int64_t day = 0; day <= Calendar::kLastDay; day += 97) {
+        const int64_t ms = day * kMsPerDay + (day * 7919 % 86400) * 1000 + day % 1000;
+        for (const int64_t offset : offsets) {
+            const DateTime value(ms, offset);
+            char expected[64];
+            int n = std::snprintf(expected, sizeof expected, "%d-%02d-%02dT%02d:%02d:%02d",
+                                  value.year(true), value.month(true) + 1, value.day(true),
+                                  value.hour(true), value.minute(true), value.second(true));
+            const int64_t h = offset / 3600;
+            const int64_t m = offset / 60 % 60;
+            if (h == 0 && m == 0) {
+                expected[n++] = 'Z';
+                expected[n] = '\0';
+            } else {
+                std::snprintf(expected + n, sizeof expected - n, "%c%02lld:%02lld",
+                              offset < 0 ? '-' : '+', static_cast<long long>(h < 0 ? -h : h),
+                              static_cast<long long>(m < 0 ? -m : m));
+            }
+            ASSERT_EQ(text(value), expected) << ms << " " << offset;
+        }
+    }
+}
+
 TEST(DateTimeTest, ToStringRefusesInvalidAndOutOfCalendarValues) {
     struct Case {
         DateTime value;

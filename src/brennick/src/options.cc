@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "brennick/src/version.h"
+#include "qzinterpreter/vm/version.h"
 
 namespace zv::siem::brennick {
 
@@ -143,7 +144,7 @@ void writeVersion(std::ostream& out, const CliOptions& options) {
 
 void writeVerboseVersion(std::ostream& out, const CliOptions& options) {
     out << options.exeName << " version: " << kToolVersion << "\n"
-        << "qzinterpreter version: " << kInterpreterVersion << std::endl;
+        << "qzinterpreter version: " << qzinterpreter::version() << std::endl;
 }
 
 }  // namespace zv::siem::brennick

@@ -1,5 +1,6 @@
 #include "brennick/src/raw_message.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <utility>
@@ -12,8 +13,11 @@ uint64_t messageCounter = 1;
 
 constexpr std::string_view kUuidPrefix = "00000000-0000-0000-0000-";
 constexpr int kUuidDigits = 12;
+constexpr char kZeroUuid[] = "00000000-0000-0000-0000-000000000000";
+constexpr char kZeroTime[] = "1970-01-01T00:00:00Z";
 
-void appendMessageUuid(std::string& out) {
+// Writes the identifier into out (room for at least 44 bytes) and returns its length.
+size_t formatMessageUuid(char* out) {
     char digits[20];
     int count = 0;
     uint64_t value = messageCounter++;
@@ -21,9 +25,15 @@ void appendMessageUuid(std::string& out) {
         digits[count++] = static_cast<char>('0' + value % 10);
         value /= 10;
     } while (value != 0);
-    out.append(kUuidPrefix);
-    if (count < kUuidDigits) out.append(kUuidDigits - count, '0');
-    while (count > 0) out.push_back(digits[--count]);
+    char* at = std::copy(kUuidPrefix.begin(), kUuidPrefix.end(), out);
+    for (int pad = count; pad < kUuidDigits; ++pad) *at++ = '0';
+    while (count > 0) *at++ = digits[--count];
+    return static_cast<size_t>(at - out);
+}
+
+void appendMessageUuid(std::string& out) {
+    char uuid[64];
+    out.append(uuid, formatMessageUuid(uuid));
 }
 
 // The escapes of the JSON writer: the quote, the backslash and every byte below 0x20, the five
@@ -116,6 +126,36 @@ void wrapRawMessage(std::string_view line, std::string_view mime, std::string_vi
     out.append(kBodyKey);
     appendJsonString(out, line);
     out.append(kTail);
+}
+
+utils::Dynamic::Dictionary wrapRawMessageObject(std::string_view line, std::string_view mime,
+                                                std::string_view tag) {
+    using utils::Dynamic;
+    // Parsing the wrapped text trims every string value of these four blank bytes.
+    const auto text = [](std::string_view value) {
+        value = beforeNul(value);
+        const size_t first = value.find_first_not_of(" \t\r\n");
+        value = first == std::string_view::npos
+                    ? value.substr(value.size())
+                    : value.substr(first, value.find_last_not_of(" \t\r\n") - first + 1);
+        return Dynamic(Dynamic::String(value.data(), value.size()));
+    };
+    char uuid[64];
+    const size_t uuidLength = formatMessageUuid(uuid);
+    // Inserted in the order of the wrapped text, as its parse inserts them, so that the dictionary
+    // iterates exactly as the parsed one would.
+    Dynamic::Dictionary message;
+    message.insert(Dynamic::String("mime"), text(mime));
+    message.insert(Dynamic::String("tag"), text(tag));
+    message.insert(Dynamic::String("input_id"), Dynamic(kZeroUuid));
+    message.insert(Dynamic::String("recv_time"), Dynamic(kZeroTime));
+    message.insert(Dynamic::String("uuid"), Dynamic(Dynamic::String(uuid, uuidLength)));
+    message.insert(Dynamic::String("body"), text(line));
+    message.insert(Dynamic::String("type"), Dynamic("raw"));
+    message.insert(Dynamic::String("recv_ipv4"), Dynamic("0.0.0.0"));
+    message.insert(Dynamic::String("task_id"), Dynamic(kZeroUuid));
+    message.insert(Dynamic::String("normalized"), Dynamic(false));
+    return message;
 }
 
 std::string wrapRawMessage(std::string line, const std::string& mime, const std::string& tag) {

@@ -19,6 +19,12 @@ std::string wrapRawMessage(std::string line, const std::string& mime, const std:
 void wrapRawMessage(std::string_view line, std::string_view mime, std::string_view tag,
                     std::string& out);
 
+// The message that parsing the wrapped text with string values trimmed gives, made directly: the
+// same members, values and iteration order, and the same identifier taken. The line loop uses it
+// in place of wrapping and parsing.
+utils::Dynamic::Dictionary wrapRawMessageObject(std::string_view line, std::string_view mime,
+                                                std::string_view tag);
+
 // "00000000-0000-0000-0000-" and the message counter in decimal, at least 12 digits with
 // leading zeros; the counter starts at 1 and every call (and every wrap) advances it.
 utils::Dynamic::String generateMessageUuid();

@@ -1,0 +1,125 @@
+#include "brennick/src/aspects.h"
+
+#include <charconv>
+#include <chrono>
+#include <fstream>
+#include <ios>
+#include <stdexcept>
+
+#include "values/json_writer.h"
+
+namespace zv::siem::brennick {
+namespace {
+
+void appendUnsigned(std::string& out, uint64_t value) {
+    char digits[20];
+    const auto result = std::to_chars(digits, digits + sizeof digits, value);
+    out.append(digits, result.ptr);
+}
+
+}  // namespace
+
+void PrintAllNormalizedMsgsAspect::onNormalized(const Dynamic::Dictionary&,
+                                                const Dynamic::Dictionary& event) {
+    line_.clear();
+    utils::writeCompactJson(event, line_);
+    line_.push_back('\n');
+    out_->write(line_.data(), static_cast<std::streamsize>(line_.size()));
+    out_->flush();
+}
+
+void CollectStatisticsAspect::onNormalized(const Dynamic::Dictionary&,
+                                           const Dynamic::Dictionary&) {
+    ++normalized_;
+    ++total_;
+}
+
+void CollectStatisticsAspect::onNotNormalized(const Dynamic::Dictionary&) { ++total_; }
+
+void CollectStatisticsAspect::onFinish() { printStatistics(normalized_, total_, *out_); }
+
+void printStatistics(uint64_t normalized, uint64_t total, std::ostream& out) {
+    const uint64_t notNormalized = total - normalized;
+    const auto percent = [total](uint64_t count) {
+        return total == 0 ? 0.0 : static_cast<double>(count) / static_cast<double>(total) * 100;
+    };
+    const std::ios_base::fmtflags flags = out.flags();
+    const std::streamsize precision = out.precision();
+    out.setf(std::ios_base::fixed, std::ios_base::floatfield);
+    out.precision(2);
+    out << "Normalized:     " << normalized << " (" << percent(normalized) << "%)\n"
+        << "Not normalized: " << notNormalized << " (" << percent(notNormalized) << "%)\n"
+        << "Total:          " << total << "\n";
+    out.flags(flags);
+    out.precision(precision);
+}
+
+std::unique_ptr<std::ostream> openOutputFile(const std::string& path) {
+    return std::make_unique<std::ofstream>(path, std::ios::out | std::ios::trunc | std::ios::binary);
+}
+
+DumpNotNormalizedMsgsAspect::DumpNotNormalizedMsgsAspect(const std::string& path)
+    : file_(openOutputFile(path)) {
+    if (!*file_) throw std::runtime_error("brennick: can't open file for write access: " + path);
+}
+
+void DumpNotNormalizedMsgsAspect::onNotNormalized(const Dynamic::Dictionary& message) {
+    utils::printJsonObject(*file_, message) << '\n';
+}
+
+void MeasureEpsAspect::onNormalized(const Dynamic::Dictionary& message,
+                                    const Dynamic::Dictionary& event) {
+    writeLine(message, &event);
+}
+
+void MeasureEpsAspect::onNotNormalized(const Dynamic::Dictionary& message) {
+    writeLine(message, nullptr);
+}
+
+uint64_t MeasureEpsAspect::measure(const Dynamic::Dictionary& message) {
+    using Clock = std::chrono::steady_clock;
+    uint64_t nanoseconds = 0;
+    for (uint64_t i = 0; i < iterations_; ++i) {
+        // The copy is made and released outside the timed span.
+        Dynamic::Dictionary copy = message;
+        const Clock::time_point start = Clock::now();
+        runner_->normalize(copy);
+        const Clock::time_point stop = Clock::now();
+        nanoseconds += static_cast<uint64_t>(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(stop - start).count());
+    }
+    // Without a measured time the rate has no value: 0 stands in for it.
+    if (nanoseconds == 0) return 0;
+    return iterations_ * 1000000000 / nanoseconds;
+}
+
+void MeasureEpsAspect::writeLine(const Dynamic::Dictionary& message,
+                                 const Dynamic::Dictionary* event) {
+    const uint64_t eps = measure(message);
+    line_.assign("{\"eps\":");
+    appendUnsigned(line_, eps);
+    line_.append(",\"raw\":");
+    utils::writeCompactJson(message, line_);
+    if (event != nullptr) {
+        line_.append(",\"normalized\":");
+        utils::writeCompactJson(*event, line_);
+    }
+    line_.append("}\n");
+    out_->write(line_.data(), static_cast<std::streamsize>(line_.size()));
+    out_->flush();
+}
+
+void notifyAspectsNormalized(AspectList& list, const Dynamic::Dictionary& message,
+                             const Dynamic::Dictionary& event) {
+    for (const auto& aspect : list) aspect->onNormalized(message, event);
+}
+
+void notifyAspectsNotNormalized(AspectList& list, const Dynamic::Dictionary& message) {
+    for (const auto& aspect : list) aspect->onNotNormalized(message);
+}
+
+void notifyAspectsFinish(AspectList& list) {
+    for (const auto& aspect : list) aspect->onFinish();
+}
+
+}  // namespace zv::siem::brennick

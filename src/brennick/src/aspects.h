@@ -1,0 +1,126 @@
+// Aspects: the consumers of the line loop's outcomes. For every message that reaches the runner
+// the loop tells each aspect of the list, in order, that it was normalized (with the input message
+// and the event) or not (with the input message alone), and at the normal end of input that the
+// run finishes. Four aspects: printing the events, counting statistics, storing the messages that
+// were not normalized in a file, and measuring the normalization rate. The list owns its aspects;
+// the streams and the runner they refer to must outlive it. Single-threaded.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "normalizer/normalizer_runner.h"
+#include "values/dynamic.h"
+
+namespace zv::siem::brennick {
+
+using utils::Dynamic;
+
+class AbstractAspect {
+public:
+    virtual ~AbstractAspect() = default;
+    virtual void onNormalized(const Dynamic::Dictionary& message,
+                              const Dynamic::Dictionary& event) = 0;
+    virtual void onNotNormalized(const Dynamic::Dictionary& message) = 0;
+    virtual void onFinish() = 0;
+};
+
+// Writes each event as one compact JSON line and flushes: the line and its line feed reach the
+// stream in one piece.
+class PrintAllNormalizedMsgsAspect : public AbstractAspect {
+public:
+    explicit PrintAllNormalizedMsgsAspect(std::ostream& out) : out_(&out) {}
+
+    void onNormalized(const Dynamic::Dictionary& message, const Dynamic::Dictionary& event) override;
+    void onNotNormalized(const Dynamic::Dictionary&) override {}
+    void onFinish() override {}
+
+private:
+    std::ostream* out_;
+    std::string line_;  // reused for every event
+};
+
+// Counts the messages that reached the runner and, at the end, writes the three statistics lines.
+class CollectStatisticsAspect : public AbstractAspect {
+public:
+    explicit CollectStatisticsAspect(std::ostream& out) : out_(&out) {}
+
+    void onNormalized(const Dynamic::Dictionary&, const Dynamic::Dictionary&) override;
+    void onNotNormalized(const Dynamic::Dictionary&) override;
+    void onFinish() override;
+
+private:
+    std::ostream* out_;
+    uint64_t normalized_ = 0;
+    uint64_t total_ = 0;
+};
+
+// Writes every message that was not normalized, as parsed, as one compact JSON line to its file.
+// The file is created or emptied by the constructor and closed with the aspect; a moved-from
+// aspect holds no file.
+class DumpNotNormalizedMsgsAspect : public AbstractAspect {
+public:
+    // Throws std::runtime_error("brennick: can't open file for write access: " + path).
+    explicit DumpNotNormalizedMsgsAspect(const std::string& path);
+
+    void onNormalized(const Dynamic::Dictionary&, const Dynamic::Dictionary&) override {}
+    void onNotNormalized(const Dynamic::Dictionary& message) override;
+    void onFinish() override {}
+
+private:
+    std::unique_ptr<std::ostream> file_;
+};
+
+// Normalizes every message `iterations` more times on fresh copies, timing only the runner, and
+// writes {"eps":E,"raw":message,"normalized":event} (the last member for normalized messages
+// only) as one line.
+class MeasureEpsAspect : public AbstractAspect {
+public:
+    MeasureEpsAspect(normalizer::NormalizerRunner& runner, uint64_t iterations, std::ostream& out)
+        : runner_(&runner), iterations_(iterations), out_(&out) {}
+
+    void onNormalized(const Dynamic::Dictionary& message, const Dynamic::Dictionary& event) override;
+    void onNotNormalized(const Dynamic::Dictionary& message) override;
+    void onFinish() override {}
+
+    // Messages per second: iterations * 10^9 / the summed nanoseconds of the timed runs, truncated;
+    // 0 when the sum is 0 (no iterations, or runs below the clock's resolution).
+    uint64_t measure(const Dynamic::Dictionary& message);
+
+private:
+    void writeLine(const Dynamic::Dictionary& message, const Dynamic::Dictionary* event);
+
+    normalizer::NormalizerRunner* runner_;
+    uint64_t iterations_;
+    std::ostream* out_;
+    std::string line_;  // reused for every benchmark line
+};
+
+using AspectList = std::vector<std::unique_ptr<AbstractAspect>>;
+
+// Appends a new aspect made from the given one (moved when passed as an rvalue) and returns the
+// list.
+template <typename Aspect>
+AspectList& addAspect(AspectList& list, Aspect&& aspect) {
+    list.push_back(std::make_unique<std::decay_t<Aspect>>(std::forward<Aspect>(aspect)));
+    return list;
+}
+
+void notifyAspectsNormalized(AspectList& list, const Dynamic::Dictionary& message,
+                             const Dynamic::Dictionary& event);
+void notifyAspectsNotNormalized(AspectList& list, const Dynamic::Dictionary& message);
+void notifyAspectsFinish(AspectList& list);
+
+// "Normalized:     ", "Not normalized: " and "Total:          " lines with the counts and the two
+// percentages (fixed, two decimals, 0 when the total is 0). The stream's format is restored.
+void printStatistics(uint64_t normalized, uint64_t total, std::ostream& out);
+
+// A file stream for writing on the path, creating the file or emptying an existing one.
+std::unique_ptr<std::ostream> openOutputFile(const std::string& path);
+
+}  // namespace zv::siem::brennick

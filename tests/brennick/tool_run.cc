@@ -1,0 +1,74 @@
+#include "tool_run.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace zv::siem::brennick::testing {
+
+std::string toolPath() { return BRENNICK_TOOL; }
+std::string examplePath(const std::string& name) { return std::string(BRENNICK_EXAMPLES) + "/" + name; }
+
+std::string tempPath(const std::string& name) {
+    static int counter = 0;
+    const char* dir = std::getenv("TMPDIR");
+    return std::string(dir != nullptr ? dir : "/tmp") + "/brennick_tool_" +
+           std::to_string(::getpid()) + "_" + std::to_string(counter++) + "_" + name;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+void writeFile(const std::string& path, const std::string& contents) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << contents;
+}
+
+ToolRun runTool(const std::vector<std::string>& args, const std::string& input,
+                bool noProgramName) {
+    const std::string inPath = tempPath("in");
+    const std::string outPath = tempPath("out");
+    const std::string errPath = tempPath("err");
+    writeFile(inPath, input);
+
+    const std::string exe = toolPath();
+    std::vector<char*> argv;
+    if (!noProgramName) {
+        argv.push_back(const_cast<char*>(exe.c_str()));
+        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    }
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) throw std::runtime_error("cannot start " + exe);
+
+    int waitStatus = 0;
+    ::waitpid(pid, &waitStatus, 0);
+    ToolRun run;
+    run.out = readFile(outPath);
+    run.err = readFile(errPath);
+    run.status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1;
+    std::remove(inPath.c_str());
+    std::remove(outPath.c_str());
+    std::remove(errPath.c_str());
+    return run;
+}
+
+}  // namespace zv::siem::brennick::testing
