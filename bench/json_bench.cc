@@ -6,9 +6,11 @@
 #include <rapidjson/writer.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -117,6 +119,36 @@ void BM_ParseJson(benchmark::State& state) {
     report(state, texts);
 }
 BENCHMARK(BM_ParseJson);
+
+// One array of 10,000 FLOATs spread over magnitudes 1e-30 to 1e30, as the writer prints them
+// (shortest digits, mostly 15 to 17 of them): the number-heavy case of reading.
+const std::string& floatArray() {
+    static const std::string text = [] {
+        std::mt19937_64 random(42);
+        std::uniform_real_distribution<double> mantissa(1.0, 10.0);
+        std::uniform_int_distribution<int> exponent(-30, 30);
+        Dynamic::List numbers;
+        for (int i = 0; i < 10000; ++i) {
+            numbers.push_back(Dynamic(mantissa(random) * std::pow(10.0, exponent(random))));
+        }
+        std::string out;
+        zv::siem::utils::writeCompactJson(Dynamic(std::move(numbers)), out);
+        return out;
+    }();
+    return text;
+}
+
+void BM_ParseJsonFloats(benchmark::State& state) {
+    const std::string& text = floatArray();
+    const Dynamic check = read(text);
+    if (check.kind() != Dynamic::LIST || check.asList().size() != 10000) {
+        return state.SkipWithError("the array did not read");
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(read(text));
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * 10000));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ParseJsonFloats);
 
 void BM_RapidJsonDomParse(benchmark::State& state) {
     if (!haveMessages(state)) return;

@@ -1,5 +1,6 @@
 #include "values/dynamic.h"
 
+#include <cassert>
 #include <new>
 #include <stdexcept>
 #include <utility>
@@ -95,64 +96,80 @@ void Dynamic::destroyPayload() noexcept {
     switch (kind_) {
         case STRING:
             payload_.string.~String();
-            break;
+            return;
         case DICTIONARY:
             payload_.dictionary.~Dictionary();
-            break;
+            return;
         case LIST:
             payload_.list.~List();
-            break;
-        default:  // the other kinds own nothing; unknown kinds are treated like NIL
-            break;
+            return;
+        case NIL:
+        case BOOL:
+        case NUMBER:
+        case FLOAT:
+        case SLICE:
+        case DATETIME:
+            return;  // own nothing
     }
+    // Every value holds one of the nine kinds; a release build frees nothing for another number.
+    assert(!"Dynamic of none of the nine kinds");
 }
 
 void Dynamic::copyPayload(const Dynamic& other) {
     switch (other.kind_) {
+        case NIL:
+            return;  // no payload
         case BOOL:
             payload_.boolean = other.payload_.boolean;
-            break;
+            return;
         case NUMBER:
             payload_.number = other.payload_.number;
-            break;
+            return;
         case FLOAT:
             payload_.floating = other.payload_.floating;
-            break;
+            return;
         case STRING:
             ::new (&payload_.string) String(other.payload_.string);
-            break;
+            return;
         case SLICE:
             payload_.slice = other.payload_.slice;
-            break;
+            return;
         case DICTIONARY:
             ::new (&payload_.dictionary) Dictionary(other.payload_.dictionary);
-            break;
+            return;
         case LIST:
             ::new (&payload_.list) List(other.payload_.list);
-            break;
+            return;
         case DATETIME:
             payload_.dateTime = other.payload_.dateTime;
-            break;
-        default:  // NIL and unknown kinds carry no payload
-            break;
+            return;
     }
+    // A release build copies nothing for a kind outside the nine, as for NIL.
+    assert(!"Dynamic of none of the nine kinds");
 }
 
 void Dynamic::movePayload(Dynamic& other) noexcept {
     switch (other.kind_) {
         case STRING:
             ::new (&payload_.string) String(std::move(other.payload_.string));
-            break;
+            return;
         case DICTIONARY:
             ::new (&payload_.dictionary) Dictionary(std::move(other.payload_.dictionary));
-            break;
+            return;
         case LIST:
             ::new (&payload_.list) List(std::move(other.payload_.list));
-            break;
-        default:
+            return;
+        case NIL:
+        case BOOL:
+        case NUMBER:
+        case FLOAT:
+        case SLICE:
+        case DATETIME:
             copyPayload(other);  // plain data: moving is copying, and never allocates
-            break;
+            return;
     }
+    // A release build moves nothing for a kind outside the nine, as for NIL.
+    assert(!"Dynamic of none of the nine kinds");
 }
 
 void Dynamic::throwCast(Kind asked) const { throw std::runtime_error(castErrorText(kind_, asked)); }
@@ -249,9 +266,10 @@ bool Dynamic::operator==(const Dynamic& other) const {
             return listEquals(payload_.list, other.payload_.list);
         case DATETIME:
             return sameInstant(payload_.dateTime, other.payload_.dateTime);
-        default:  // unknown kinds equal nothing
-            return false;
     }
+    // A release build finds a kind outside the nine equal to nothing.
+    assert(!"Dynamic of none of the nine kinds");
+    return false;
 }
 
 Dynamic::String lookupStringOr(const Dynamic* value, const Dynamic::String& fallback) {

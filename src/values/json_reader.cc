@@ -4,8 +4,11 @@
 #include <rapidjson/reader.h>
 #include <rapidjson/stream.h>
 
+#include <algorithm>
 #include <cassert>
+#include <charconv>
 #include <cstdint>
+#include <system_error>
 #include <utility>
 
 namespace zv::siem::utils {
@@ -23,6 +26,10 @@ class BoundedInputStream {
     Ch Peek() const noexcept { return current_ < end_ ? *current_ : '\0'; }
     Ch Take() noexcept { return current_ < end_ ? *current_++ : '\0'; }
     size_t Tell() const noexcept { return static_cast<size_t>(current_ - start_); }
+    // The unread bytes. While the reader reads a number from its local copy of the stream, the
+    // stream itself still begins at the number's first byte.
+    const char* position() const noexcept { return current_; }
+    const char* end() const noexcept { return end_; }
 
     // The write side belongs to in-situ parsing, which is never asked for.
     Ch* PutBegin() {
@@ -45,7 +52,8 @@ class BoundedInputStream {
 }  // namespace
 }  // namespace zv::siem::utils
 
-// Three pointers copy cheaply: let the reader keep the stream in locals.
+// Three pointers copy cheaply: let the reader keep the stream in locals. The handler relies on it
+// to find the text of the number being read (BoundedInputStream::position).
 template <>
 struct rapidjson::StreamTraits<zv::siem::utils::BoundedInputStream> {
     enum { copyOptimization = 1 };
@@ -128,6 +136,12 @@ Dynamic* sharedNil() {
 
 bool isTrimmed(char c) noexcept { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
+bool isDigit(char c) noexcept { return c >= '0' && c <= '9'; }
+
+bool isNumberByte(char c) noexcept {
+    return isDigit(c) || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
+}
+
 // The integer through the nearest double, truncated; doubles of 2^63 and more saturate.
 int64_t integerValue(uint64_t value) noexcept {
     const double rounded = static_cast<double>(value);
@@ -139,6 +153,30 @@ int64_t integerValue(int64_t value) noexcept {
     return static_cast<int64_t>(static_cast<double>(value));
 }
 
+// Whether a number text's magnitude is 1 or more: told by the power of ten of its first
+// significant digit. Only asked of texts out of a double's range, which are never zero.
+bool atLeastOne(const char* text, const char* end) noexcept {
+    const char* c = text + (*text == '-');
+    int64_t power = -1;  // of the first significant digit, before the exponent
+    for (; c != end && isDigit(*c); ++c) {
+        if (power >= 0 || *c != '0') ++power;
+    }
+    if (power < 0 && c != end && *c == '.') {
+        for (++c; c != end && *c == '0'; ++c) --power;
+    }
+    while (c != end && *c != 'e' && *c != 'E') ++c;
+    int64_t exponent = 0;
+    if (c != end) {
+        ++c;
+        const bool negative = *c == '-';
+        if (*c == '-' || *c == '+') ++c;
+        // Past a million digits the sign of the exponent alone decides.
+        for (; c != end; ++c) exponent = std::min<int64_t>(exponent * 10 + (*c - '0'), 1000000);
+        if (negative) exponent = -exponent;
+    }
+    return power + exponent >= 0;
+}
+
 using ReaderStackPool = rapidjson::MemoryPoolAllocator<rapidjson::CrtAllocator>;
 constexpr size_t kReaderStackBuffer = 4096;
 constexpr size_t kReaderStackInitial = 1024;
@@ -148,8 +186,8 @@ constexpr size_t kReaderStackChunk = 16384;
 // is open when it arrives, before its own contents are read.
 class JsonToDynamicHandler {
   public:
-    JsonToDynamicHandler(Dynamic& seed, bool trim)
-        : root(std::move(seed)), containers(sharedNil()), trim(trim) {}
+    JsonToDynamicHandler(Dynamic& seed, bool trim, const BoundedInputStream& stream)
+        : root(std::move(seed)), containers(sharedNil()), stream(stream), trim(trim) {}
 
     bool Null() { return add(Dynamic()); }
     bool Bool(bool value) { return add(Dynamic(value)); }
@@ -157,7 +195,25 @@ class JsonToDynamicHandler {
     bool Uint(unsigned value) { return add(Dynamic(int64_t{value})); }
     bool Int64(int64_t value) { return add(Dynamic(integerValue(value))); }
     bool Uint64(uint64_t value) { return add(Dynamic(integerValue(value))); }
-    bool Double(double value) { return add(Dynamic(value)); }
+    // The reader's own value is off by a unit in the last place for some texts, and its exact
+    // mode crashes on some numbers beyond the largest double. So the number's text, already
+    // checked by the reader, is read again here as its nearest double (every written FLOAT then
+    // reads back unchanged); a text whose nearest double overflows fails the parse.
+    bool Double(double) {
+        const char* text = stream.position();
+        const char* end = text;
+        while (end != stream.end() && isNumberByte(*end)) ++end;
+        double number = 0;
+        const auto [stop, error] = std::from_chars(text, end, number);
+        if (error == std::errc::result_out_of_range) {
+            // Below the smallest double is a zero of its sign.
+            if (atLeastOne(text, end)) return false;
+            number = *text == '-' ? -0.0 : 0.0;
+        } else if (error != std::errc() || stop != end) {
+            return false;
+        }
+        return add(Dynamic(number));
+    }
     // Numbers are never delivered as text under the flags used.
     bool RawNumber(const char*, rapidjson::SizeType, bool) { return false; }
 
@@ -260,6 +316,7 @@ class JsonToDynamicHandler {
     }
 
     ContainerStack containers;
+    const BoundedInputStream& stream;
     Dynamic::String memberName;
     bool started = false;
     bool trim;
@@ -269,8 +326,8 @@ class JsonToDynamicHandler {
 }  // namespace
 
 Dynamic parseJson(const char* data, size_t length, Dynamic& seed, bool trim) {
-    JsonToDynamicHandler handler(seed, trim);
     BoundedInputStream stream(data, length);
+    JsonToDynamicHandler handler(seed, trim, stream);
     // The reader's stack (it holds the string being decoded) starts in a local buffer, so most
     // texts cost it no allocation; longer strings spill into heap chunks freed with the pool.
     alignas(16) char stackBuffer[kReaderStackBuffer];
@@ -280,7 +337,8 @@ Dynamic parseJson(const char* data, size_t length, Dynamic& seed, bool trim) {
         &pool, kReaderStackInitial);
     // The handler refuses nesting past kMaxJsonDepth on the "{" or "[" that would exceed it, which
     // stops the reader's recursion there.
-    if (reader.Parse<rapidjson::kParseDefaultFlags>(stream, handler).IsError()) return Dynamic();
+    constexpr unsigned kFlags = rapidjson::kParseDefaultFlags;
+    if (reader.Parse<kFlags>(stream, handler).IsError()) return Dynamic();
     return Dynamic(std::move(handler.root));
 }
 

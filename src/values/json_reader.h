@@ -5,7 +5,8 @@
 // first value; a later object or array under it adds its contents to a first value that is a
 // container. Contents that cannot go there fail the parse: any value inside a later container whose
 // first value is a scalar, and the elements of a later array whose first value is an object.
-// Integers go through the nearest double; those whose double is 2^63 or more give INT64_MAX.
+// Numbers read as their nearest double: integers go through it (those whose double is 2^63 or more
+// give INT64_MAX), and a number whose nearest double overflows fails the parse.
 // With trim, every string value (never a name) loses " \t\r\n" at both ends.
 #pragma once
 

@@ -6,6 +6,7 @@
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 
+#include <cassert>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -323,8 +324,11 @@ void writeJson(const Dynamic& value, Writer& writer) {
         }
         case Dynamic::NIL:
         case Dynamic::SLICE:
-            break;
+            writer.Null();
+            return;
     }
+    // A value holds one of the nine kinds; a release build writes anything else as null.
+    assert(!"Dynamic of none of the nine kinds");
     writer.Null();
 }
 

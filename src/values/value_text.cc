@@ -1,5 +1,6 @@
 #include "values/value_text.h"
 
+#include <cassert>
 #include <charconv>
 #include <cmath>
 #include <utility>
@@ -48,7 +49,8 @@ Dynamic::String toText(const Dynamic& value) {
             return dateTime.toString();
         }
     }
-    // A number outside the nine kinds.
+    // A value holds one of the nine kinds; a release build gives anything else the empty text.
+    assert(!"Dynamic of none of the nine kinds");
     return Dynamic::String();
 }
 
@@ -62,9 +64,16 @@ std::string valueToStdString(const Dynamic& value) {
             return toStdString(value.asDictionary());
         case Dynamic::LIST:
             return toStdString(value.asList());
-        default:
-            return toText(value).toStdString();
+        case Dynamic::NIL:
+        case Dynamic::BOOL:
+        case Dynamic::NUMBER:
+        case Dynamic::FLOAT:
+        case Dynamic::SLICE:
+        case Dynamic::DATETIME:
+            break;
     }
+    // toText asserts on a kind outside the nine.
+    return toText(value).toStdString();
 }
 
 std::string toStdString(int64_t number) { return numberToString(number).toStdString(); }

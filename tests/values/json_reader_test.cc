@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -125,6 +130,132 @@ TEST(JsonReaderTest, ReadsTextsAsTheTableSays) {
         EXPECT_EQ(readBack(row.text, row.seed, row.trim), row.expected)
             << "text: " << std::string(row.text) << " trim: " << row.trim;
     }
+}
+
+// Numbers read as their nearest double, so the writer's shortest digits read back unchanged; a
+// number whose nearest double overflows fails the parse. Each FLOAT row is also checked against
+// strtod, which rounds correctly.
+struct NumberCase {
+    const char* text;
+    const char* expected;
+};
+
+const NumberCase kNumberCases[] = {
+    // Texts that a reader without full precision reads one unit in the last place off.
+    {"[3e30]", "[3e30]"},
+    {"[3.0000000000000006e30]", "[3.0000000000000006e30]"},
+    {R"({"a":0.1,"b":{"c":3e30},"d":-1e-7})", R"({"d":-1e-7,"a":0.1,"b":{"c":3e30}})"},
+    // The writer's digits for these two are not the shortest, but they stand for the same double.
+    {"[1e23,8.41e21,5.0e-324]", "[9.999999999999999e22,8.409999999999999e21,5e-324]"},
+    {"[123456789012345678901]", "[123456789012345680000.0]"},
+    {"[0.1000000000000000055511151231257827021181583404541015625]", "[0.1]"},
+    {"[2.2250738585072011e-308,2.2250738585072014e-308]",
+     "[2.225073858507201e-308,2.2250738585072014e-308]"},
+    {"[9007199254740993.0,9007199254740995.0]", "[9007199254740992.0,9007199254740996.0]"},
+    // The largest double and the first text past it: the rounded value decides.
+    {"[1.7976931348623157e308]", "[1.7976931348623157e308]"},
+    {"[1.7976931348623158e308]", "[1.7976931348623157e308]"},
+    {"[-1.7976931348623158e308]", "[-1.7976931348623157e308]"},
+    {"[1.7976931348623159e308]", "NIL"},
+    {"[-1.7976931348623159e308]", "NIL"},
+    {"[2e308]", "NIL"},
+    {R"({"a":-1.8e308})", "NIL"},
+    {"[1e309]", "NIL"},
+    {"[1847352094734.52729283e297]", "NIL"},
+    {"[0.0000000000000000000001e330]", "[1e308]"},
+    // Underflow is no error: the value goes to zero.
+    {"[1e-400,-1e-400,1000e-330]", "[0.0,-0.0,0.0]"},
+    // Integers that fit 64 bits stay NUMBERs; those beyond are FLOATs.
+    {"[-0,-9223372036854775808,18446744073709551615]",
+     "[0,-9223372036854775808,9223372036854775807]"},
+    {"[-9223372036854775809,18446744073709551616]",
+     "[-9223372036854776000.0,18446744073709553000.0]"},
+};
+
+TEST(JsonReaderTest, NumbersReadAsTheirNearestDouble) {
+    for (const NumberCase& row : kNumberCases) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(readBack(row.text, Seed::kNil, false), row.expected);
+        if (row.text[0] != '[' || std::string_view(row.expected) == "NIL") continue;
+        // The same texts through strtod, element by element.
+        Dynamic seed;
+        const Dynamic read = parseJson(Dynamic::String(row.text), seed, false);
+        const char* cursor = row.text + 1;
+        for (const Dynamic& element : read.asList()) {
+            char* end = nullptr;
+            const double reference = std::strtod(cursor, &end);
+            if (element.kind() == Dynamic::FLOAT) {
+                EXPECT_EQ(std::bit_cast<uint64_t>(element.asFloat()),
+                          std::bit_cast<uint64_t>(reference));
+            }
+            cursor = end + 1;
+        }
+    }
+}
+
+// Random decimal texts of 1 to 25 digits and exponents from -350 to 349 read as strtod reads them:
+// the same double, and NIL exactly where strtod overflows.
+TEST(JsonReaderTest, DecimalTextsReadAsStrtodReadsThem) {
+    std::mt19937_64 random(1);
+    size_t mismatches = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const size_t digits = 1 + random() % 25;
+        const size_t point = random() % (digits + 1);  // a "." after this many digits, 0: none
+        std::string number = random() % 2 == 0 ? "-" : "";
+        number += static_cast<char>('1' + random() % 9);
+        for (size_t d = 1; d < digits; ++d) {
+            if (d == point) number += '.';
+            number += static_cast<char>('0' + random() % 10);
+        }
+        number += 'e';
+        number += std::to_string(static_cast<int>(random() % 700) - 350);
+        const double reference = std::strtod(number.c_str(), nullptr);
+        std::string text = "[";
+        text += number;
+        text += ']';
+        Dynamic seed;
+        const Dynamic read = parseJson(text.data(), text.size(), seed, false);
+        const bool same = std::isinf(reference)
+                              ? read.kind() == Dynamic::NIL
+                              : read.kind() == Dynamic::LIST &&
+                                    std::bit_cast<uint64_t>(read.asList().at(0).asFloat()) ==
+                                        std::bit_cast<uint64_t>(reference);
+        if (!same && ++mismatches <= 5) {
+            ADD_FAILURE() << number << " expected "
+                          << (std::isinf(reference)
+                                  ? "NIL"
+                                  : toCompactJson(Dynamic(reference)).toStdString());
+        }
+    }
+    EXPECT_EQ(mismatches, 0u);
+}
+
+// Any finite double written and read again is the same double, bit for bit.
+TEST(JsonReaderTest, WrittenFloatsReadBackUnchanged) {
+    std::mt19937_64 random(7);
+    Dynamic::List numbers;
+    for (int i = 0; i < 20000; ++i) {
+        const double value = std::bit_cast<double>(random());
+        if (std::isfinite(value)) numbers.push_back(Dynamic(value));
+    }
+    const Dynamic written(std::move(numbers));
+    std::string text;
+    writeCompactJson(written, text);
+    Dynamic seed;
+    const Dynamic read = parseJson(text.data(), text.size(), seed, false);
+    ASSERT_EQ(read.kind(), Dynamic::LIST);
+    const Dynamic::List& expected = written.asList();
+    ASSERT_EQ(read.asList().size(), expected.size());
+    size_t changed = 0;
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const Dynamic& back = read.asList()[i];
+        const bool same =
+            back.kind() == Dynamic::FLOAT && std::bit_cast<uint64_t>(back.asFloat()) ==
+                                                 std::bit_cast<uint64_t>(expected[i].asFloat());
+        if (!same && ++changed <= 5)
+            ADD_FAILURE() << "changed: " << toCompactJson(expected[i]).toStdString();
+    }
+    EXPECT_EQ(changed, 0u);
 }
 
 std::string nested(size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }

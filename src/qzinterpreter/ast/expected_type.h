@@ -49,14 +49,11 @@ public:
         throw std::runtime_error("Used uknown expected AST node type: '" + name_ + "'");
     }
 
-    // Only for tests of the refusal: an expected type holding the given tag, or none.
-    static ExpectedType withTag(std::unique_ptr<Base> tag, std::string name) {
-        ExpectedType type(nullptr, std::move(name));
-        type.held_ = std::move(tag);
-        return type;
-    }
-
 private:
+    // The tests' peer: builds expected types holding tags that make() cannot (none, or one
+    // outside the known node types) to check their refusal.
+    friend struct ExpectedTypeTestPeer;
+
     template <class T>
     ExpectedType(std::unique_ptr<HeldType<T>> tag, std::string name = {})
         : held_(std::move(tag)), name_(std::move(name)) {}

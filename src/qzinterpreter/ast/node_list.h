@@ -1,6 +1,7 @@
 // The lists of syntax-tree node classes. Everything that must stay in step with the set of
-// classes (forward declarations, the visitor's slots, the accepts, the expected-type list) is
-// generated from these lists.
+// classes (forward declarations, the visitor's slots, the accepts, the builtin classes and their
+// argument counts, the expected-type list, the formula reader's keywords) is generated from two
+// lists: the visitor's slots and the dispatch table.
 #pragma once
 
 // The 68 concrete node classes in the visitor's fixed slot order.
@@ -16,30 +17,103 @@
     X(ToString) X(Not) X(Or) X(And) X(LessEqual) X(Less) X(GreaterEqual) X(Greater)             \
     X(NotEqual) X(Equals) X(Mod) X(Divide) X(Multiply) X(Minus) X(Plus)
 
-// The 46 builtin function classes with their argument counts.
-#define QZ_BUILTIN_FUNCTIONS(X)                                                                 \
-    X(Plus, 2) X(Minus, 2) X(Multiply, 2) X(Divide, 2) X(Mod, 2) X(Equals, 2) X(NotEqual, 2)    \
-    X(Greater, 2) X(GreaterEqual, 2) X(Less, 2) X(LessEqual, 2) X(And, 2) X(Or, 2) X(Not, 1)    \
-    X(ToString, 1) X(ToBool, 1) X(ToNumber, 1) X(Str8ToNumber, 1) X(Str16ToNumber, 1)           \
-    X(ToFloat, 1) X(Duration, 1) X(IsIPv4, 1) X(IsIPv6, 1) X(Strip, 3) X(Substr, 3)             \
-    X(Length, 1) X(Append, 2) X(Remove, 2) X(InList, 2) X(FindSubStr, 2) X(EpochToDateTime, 1)  \
-    X(EpochMsToDateTime, 1) X(DateTimeToEpoch, 1) X(DateTimeToEpochMs, 1) X(Year, 1)            \
-    X(Month, 1) X(Day, 1) X(Hour, 1) X(Minute, 1) X(Second, 1) X(TimeZone, 1) X(InSubnet, 2)    \
-    X(Coalesce, 1) X(Upper, 1) X(Lower, 1) X(Replace, 4)
+// The dispatch table: the 65 classes that a keyword of a formula's JSON can select, in the formula
+// reader's dispatch order, one row per class: F for the 46 builtin functions and P for the 2
+// builtin procedures (class, argument count, keywords), S for the 17 other classes (class,
+// keywords). Keywords are the class's "type" (or builtin "name") texts, aliases in the order they
+// are tested. The lists below are projections of this one table; adding a builtin is one row here
+// and one slot in QZ_VISITED_NODES.
+// clang-format off
+#define QZ_DISPATCH_TABLE(F, P, S, X)                                   \
+    F(X, Plus,                  2, "+")                                 \
+    F(X, Minus,                 2, "-")                                 \
+    F(X, Multiply,              2, "*")                                 \
+    F(X, Divide,                2, "div")                               \
+    F(X, Mod,                   2, "mod")                               \
+    F(X, Equals,                2, "==")                                \
+    F(X, NotEqual,              2, "!=")                                \
+    F(X, Greater,               2, ">")                                 \
+    F(X, GreaterEqual,          2, ">=")                                \
+    F(X, Less,                  2, "<")                                 \
+    F(X, LessEqual,             2, "<=")                                \
+    F(X, And,                   2, "and")                               \
+    F(X, Or,                    2, "or")                                \
+    F(X, Not,                   1, "not")                               \
+    F(X, ToString,              1, "string")                            \
+    F(X, ToBool,                1, "bool")                              \
+    F(X, ToNumber,              1, "number", "maybe_number")            \
+    F(X, Str8ToNumber,          1, "number8", "maybe_number8")          \
+    F(X, Str16ToNumber,         1, "number16", "maybe_number16")        \
+    F(X, ToFloat,               1, "float", "maybe_float")              \
+    F(X, Duration,              1, "duration", "maybe_duration")        \
+    F(X, IsIPv4,                1, "ipv4", "maybe_ipv4")                \
+    F(X, IsIPv6,                1, "ipv6", "maybe_ipv6")                \
+    F(X, Strip,                 3, "strip")                             \
+    F(X, Substr,                3, "substr")                            \
+    F(X, Length,                1, "length")                            \
+    F(X, Append,                2, "append")                            \
+    F(X, Remove,                2, "remove")                            \
+    F(X, InList,                2, "in_list")                           \
+    F(X, FindSubStr,            2, "find_substr")                       \
+    F(X, EpochToDateTime,       1, "epoch_to_datetime")                 \
+    F(X, EpochMsToDateTime,     1, "epoch_ms_to_datetime")              \
+    F(X, DateTimeToEpoch,       1, "datetime_to_epoch")                 \
+    F(X, DateTimeToEpochMs,     1, "datetime_to_epoch_ms")              \
+    F(X, Year,                  1, "year")                              \
+    F(X, Month,                 1, "month")                             \
+    F(X, Day,                   1, "day")                               \
+    F(X, Hour,                  1, "hour")                              \
+    F(X, Minute,                1, "minute")                            \
+    F(X, Second,                1, "second")                            \
+    F(X, TimeZone,              1, "timezone")                          \
+    F(X, InSubnet,              2, "in_subnet")                         \
+    F(X, Coalesce,              1, "coalesce")                          \
+    F(X, Upper,                 1, "upper")                             \
+    F(X, Lower,                 1, "lower")                             \
+    F(X, Replace,               4, "replace")                           \
+    P(X, RemoveProc,            2, "remove")                            \
+    P(X, AppendProc,            2, "append")                            \
+    S(X, If,                       "If")                                \
+    S(X, Atom,                     "Bool", "Number", "Float", "String", \
+                                   "IPv4", "IPv6", "DateTime", "Null")  \
+    S(X, CaseInsensitiveString,    "CaseInsensitiveString")             \
+    S(X, KeyValue,                 "KeyValue")                          \
+    S(X, List,                     "List")                              \
+    S(X, Switch,                   "Switch")                            \
+    S(X, Variable,                 "Variable")                          \
+    S(X, VariableRef,              "VariableRef")                       \
+    S(X, StAssign,                 "StAssign")                          \
+    S(X, StatementList,            "StatementList")                     \
+    S(X, StExit,                   "StExit")                            \
+    S(X, StUnknown,                "StUnknown")                         \
+    S(X, StIf,                     "StIf", "StCondIf")                  \
+    S(X, StSwitch,                 "StSwitch", "StCondSwitch")          \
+    S(X, Index,                    "Index")                             \
+    S(X, EqualsVariableString,     "EqualsVariableString")              \
+    S(X, NotEqualsVariableNull,    "NotEqualsVariableNull")
+// clang-format on
 
-// The 2 builtin procedure classes with their argument counts.
-#define QZ_BUILTIN_PROCEDURES(X) X(RemoveProc, 2) X(AppendProc, 2)
+// Projections of one row: R(X, row...) expands to X(what the list passes on), or to nothing.
+#define QZ_ROW_CLASS(X, Name, ...) X(Name)
+#define QZ_ROW_CLASS_ARITY(X, Name, N, ...) X(Name, N)
+#define QZ_ROW_CLASS_KEYWORDS(X, Name, ...) X(Name, __VA_ARGS__)
+#define QZ_ROW_BUILTIN_KEYWORDS(X, Name, N, ...) X(Name, __VA_ARGS__)
+#define QZ_ROW_SKIP(X, ...)
+
+// The 46 builtin function classes with their argument counts: X(class, count).
+#define QZ_BUILTIN_FUNCTIONS(X) QZ_DISPATCH_TABLE(QZ_ROW_CLASS_ARITY, QZ_ROW_SKIP, QZ_ROW_SKIP, X)
+
+// The 2 builtin procedure classes with their argument counts: X(class, count).
+#define QZ_BUILTIN_PROCEDURES(X) QZ_DISPATCH_TABLE(QZ_ROW_SKIP, QZ_ROW_CLASS_ARITY, QZ_ROW_SKIP, X)
+
+// The 65 dispatchable classes in dispatch order with their keywords: X(class, keywords...).
+#define QZ_DISPATCH_KEYWORDS(X) \
+    QZ_DISPATCH_TABLE(QZ_ROW_BUILTIN_KEYWORDS, QZ_ROW_BUILTIN_KEYWORDS, QZ_ROW_CLASS_KEYWORDS, X)
+
+// The two abstract bases that a node of the tree derives from: X(class).
+#define QZ_NODE_BASES(X) X(Statement) X(Expression)
 
 // The 67 known node types in dispatch order: the two abstract bases, then the 65 classes that a
 // JSON keyword can select. The formula reader's dispatch walks the last 65 in this order.
-#define QZ_KNOWN_NODE_TYPES(X)                                                                  \
-    X(Statement) X(Expression) X(Plus) X(Minus) X(Multiply) X(Divide) X(Mod) X(Equals)          \
-    X(NotEqual) X(Greater) X(GreaterEqual) X(Less) X(LessEqual) X(And) X(Or) X(Not)             \
-    X(ToString) X(ToBool) X(ToNumber) X(Str8ToNumber) X(Str16ToNumber) X(ToFloat) X(Duration)   \
-    X(IsIPv4) X(IsIPv6) X(Strip) X(Substr) X(Length) X(Append) X(Remove) X(InList)              \
-    X(FindSubStr) X(EpochToDateTime) X(EpochMsToDateTime) X(DateTimeToEpoch)                    \
-    X(DateTimeToEpochMs) X(Year) X(Month) X(Day) X(Hour) X(Minute) X(Second) X(TimeZone)        \
-    X(InSubnet) X(Coalesce) X(Upper) X(Lower) X(Replace) X(RemoveProc) X(AppendProc) X(If)      \
-    X(Atom) X(CaseInsensitiveString) X(KeyValue) X(List) X(Switch) X(Variable) X(VariableRef)   \
-    X(StAssign) X(StatementList) X(StExit) X(StUnknown) X(StIf) X(StSwitch) X(Index)            \
-    X(EqualsVariableString) X(NotEqualsVariableNull)
+#define QZ_KNOWN_NODE_TYPES(X) \
+    QZ_NODE_BASES(X) QZ_DISPATCH_TABLE(QZ_ROW_CLASS, QZ_ROW_CLASS, QZ_ROW_CLASS, X)

@@ -74,7 +74,7 @@ std::vector<Expression*> pluginArguments(const PluginProperties& plugin, AstIter
 }  // namespace
 
 std::unique_ptr<core::If> NodeFactory<core::If>::make(AstIterator first, AstIterator last) {
-    requireChildCount(first, last, 3, "If");
+    requireChildCount(first, last, 3, kNodeClassName<core::If>);
     Expression& predicate = asExpression(*first++);
     Expression& yes = asExpression(*first++);
     Expression& no = asExpression(*first);
@@ -82,7 +82,7 @@ std::unique_ptr<core::If> NodeFactory<core::If>::make(AstIterator first, AstIter
 }
 
 std::unique_ptr<core::StIf> NodeFactory<core::StIf>::make(AstIterator first, AstIterator last) {
-    requireChildCount(first, last, 3, "StIf");
+    requireChildCount(first, last, 3, kNodeClassName<core::StIf>);
     Expression& predicate = asExpression(*first++);
     auto& yes = dynamic_cast<StatementList&>(*first++);
     auto& no = dynamic_cast<StatementList&>(*first);
@@ -91,7 +91,7 @@ std::unique_ptr<core::StIf> NodeFactory<core::StIf>::make(AstIterator first, Ast
 
 std::unique_ptr<core::Index> NodeFactory<core::Index>::make(bool listIllusion, AstIterator first,
                                                             AstIterator last) {
-    requireChildCount(first, last, 2, "Index");
+    requireChildCount(first, last, 2, kNodeClassName<core::Index>);
     Expression& container = asExpression(*first++);
     Expression& key = asExpression(*first);
     return std::make_unique<core::Index>(&container, &key, listIllusion);
@@ -99,14 +99,14 @@ std::unique_ptr<core::Index> NodeFactory<core::Index>::make(bool listIllusion, A
 
 std::unique_ptr<core::IndexCaseInsensitive_> NodeFactory<core::IndexCaseInsensitive_>::make(
     const utils::Dynamic::String& key, AstIterator first, AstIterator last) {
-    requireChildCount(first, last, 1, "IndexCaseInsensitive_");
+    requireChildCount(first, last, 1, kNodeClassName<core::IndexCaseInsensitive_>);
     return std::make_unique<core::IndexCaseInsensitive_>(&asExpression(*first), key);
 }
 
 std::unique_ptr<core::StAssign> NodeFactory<core::StAssign>::make(
     const utils::Dynamic::String& name, uint64_t namespaceIndex, AstIterator first,
     AstIterator last) {
-    requireChildCount(first, last, 1, "StAssign");
+    requireChildCount(first, last, 1, kNodeClassName<core::StAssign>);
     return std::make_unique<core::StAssign>(name, namespaceIndex, &asExpression(*first));
 }
 
@@ -127,18 +127,18 @@ std::unique_ptr<core::StatementList> NodeFactory<core::StatementList>::make(AstI
 
 std::unique_ptr<core::Apply_> NodeFactory<core::Apply_>::make(
     const std::shared_ptr<PluginFunction>& plugin, AstIterator first, AstIterator last) {
-    return std::make_unique<core::Apply_>(plugin, pluginArguments(*plugin, first, last, "Apply_"));
+    return std::make_unique<core::Apply_>(plugin, pluginArguments(*plugin, first, last, kNodeClassName<core::Apply_>));
 }
 
 std::unique_ptr<core::ApplyProc_> NodeFactory<core::ApplyProc_>::make(
     const std::shared_ptr<PluginProcedure>& plugin, AstIterator first, AstIterator last) {
     return std::make_unique<core::ApplyProc_>(plugin,
-                                              pluginArguments(*plugin, first, last, "ApplyProc_"));
+                                              pluginArguments(*plugin, first, last, kNodeClassName<core::ApplyProc_>));
 }
 
 std::unique_ptr<core::KeyValue> NodeFactory<core::KeyValue>::make(
     const std::vector<utils::Dynamic::String>& keys, AstIterator first, AstIterator last) {
-    requireChildCount(first, last, keys.size(), "KeyValue");
+    requireChildCount(first, last, keys.size(), kNodeClassName<core::KeyValue>);
     auto node = std::make_unique<core::KeyValue>();
     for (const utils::Dynamic::String& key : keys) {
         // try_emplace leaves an existing key alone: the first value given for a key stays.
@@ -149,13 +149,13 @@ std::unique_ptr<core::KeyValue> NodeFactory<core::KeyValue>::make(
 }
 
 std::unique_ptr<core::Switch> NodeFactory<core::Switch>::make(AstIterator first, AstIterator last) {
-    auto [selector, cases] = switchChildren<Expression>(first, last, "Switch");
+    auto [selector, cases] = switchChildren<Expression>(first, last, kNodeClassName<core::Switch>);
     return std::make_unique<core::Switch>(selector, std::move(cases));
 }
 
 std::unique_ptr<core::StSwitch> NodeFactory<core::StSwitch>::make(AstIterator first,
                                                                   AstIterator last) {
-    auto [selector, cases] = switchChildren<StatementList>(first, last, "StSwitch");
+    auto [selector, cases] = switchChildren<StatementList>(first, last, kNodeClassName<core::StSwitch>);
     return std::make_unique<core::StSwitch>(selector, std::move(cases));
 }
 

@@ -61,12 +61,14 @@ void childStatements(AstIterator first, AstIterator last, std::vector<core::Stat
 // the class in the message.
 void requireChildCount(AstIterator first, AstIterator last, uint64_t expected, const char* node);
 
-// The name of each concrete node class, for error texts.
+// The name of each node class (the two abstract bases and the 68 concrete classes), for error
+// texts and expected types.
 template <class X>
 inline constexpr const char* kNodeClassName = nullptr;
 #define QZ_NODE_CLASS_NAME(Name) \
     template <>                  \
     inline constexpr const char* kNodeClassName<core::Name> = #Name;
+QZ_NODE_BASES(QZ_NODE_CLASS_NAME)
 QZ_VISITED_NODES(QZ_NODE_CLASS_NAME)
 #undef QZ_NODE_CLASS_NAME
 

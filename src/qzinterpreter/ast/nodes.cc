@@ -14,6 +14,7 @@ static_assert(0 QZ_VISITED_NODES(QZ_COUNT_ONE) == 68, "the visitor has one slot 
 static_assert(0 QZ_BUILTIN_FUNCTIONS(QZ_COUNT_ONE) == 46, "46 builtin functions");
 static_assert(0 QZ_BUILTIN_PROCEDURES(QZ_COUNT_ONE) == 2, "2 builtin procedures");
 static_assert(0 QZ_KNOWN_NODE_TYPES(QZ_COUNT_ONE) == 67, "2 bases and 65 dispatchable classes");
+static_assert(0 QZ_DISPATCH_KEYWORDS(QZ_COUNT_ONE) == 65, "one keyword row per dispatchable class");
 #undef QZ_COUNT_ONE
 
 CaseInsensitiveString::CaseInsensitiveString(const Dynamic::String& /*text*/) {

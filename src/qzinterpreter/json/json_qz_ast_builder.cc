@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "qzinterpreter/json/ast_build_phases.h"
 #include "qzinterpreter/json/node_dispatch.h"
 #include "qzinterpreter/json/property_access.h"
 
@@ -16,7 +17,7 @@ std::vector<PendingNode> collectPendingNodes(const utils::Dynamic::Dictionary& f
                                              const PluginRegistry& registry) {
     std::vector<PendingNode> pending;
     ParseQueue toProcces;
-    toProcces.emplace_back(formula, ExpectedType::make<core::Statement>("Statement"));
+    toProcces.emplace_back(formula, expectedTypeOf<core::Statement>());
     while (!toProcces.empty()) {
         ParseTask task = std::move(toProcces.front());
         toProcces.pop_front();

@@ -1,13 +1,13 @@
-// The keywords of the formula reader's dispatch: one constexpr table of the 65 node classes that a
-// "type" (or the "name" of a "Builtin"/"StBuiltin" object) can select, in dispatch order, each
-// with its keyword or its aliases in stored order. The class side of the table is checked at
-// build time against the known node types, so the table and the dispatch list cannot drift.
+// The keywords of the formula reader's dispatch: the 65 node classes that a "type" (or the "name"
+// of a "Builtin"/"StBuiltin" object) can select, in dispatch order, each with its keyword or its
+// aliases in stored order. Both the class list and the keywords are generated from the one
+// dispatch table of node_list.h, so they cannot drift apart.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <iterator>
-#include <string_view>
 #include <type_traits>
 
 #include "qzinterpreter/ast/node_list.h"
@@ -51,98 +51,23 @@ inline constexpr size_t kDispatchPosition = indexOfType<X>(DispatchList{});
 inline constexpr size_t kMaxAliases = 8;
 
 struct KeywordEntry {
-    std::string_view className;
     std::array<const char*, kMaxAliases> keywords;  // stored order, unused slots null
 };
 
-// Where two classes share a keyword ("remove", "append") the earlier position wins in every
-// chain that tests both; only the statement-builtin chain reaches RemoveProc and AppendProc.
+// The dispatch table's keywords, row by row in dispatch order. Where two classes share a keyword
+// ("remove", "append") the earlier position wins in every chain that tests both; only the
+// statement-builtin chain reaches RemoveProc and AppendProc.
 inline constexpr KeywordEntry kKeywordTable[] = {
-    {"Plus", {"+"}},
-    {"Minus", {"-"}},
-    {"Multiply", {"*"}},
-    {"Divide", {"div"}},
-    {"Mod", {"mod"}},
-    {"Equals", {"=="}},
-    {"NotEqual", {"!="}},
-    {"Greater", {">"}},
-    {"GreaterEqual", {">="}},
-    {"Less", {"<"}},
-    {"LessEqual", {"<="}},
-    {"And", {"and"}},
-    {"Or", {"or"}},
-    {"Not", {"not"}},
-    {"ToString", {"string"}},
-    {"ToBool", {"bool"}},
-    {"ToNumber", {"number", "maybe_number"}},
-    {"Str8ToNumber", {"number8", "maybe_number8"}},
-    {"Str16ToNumber", {"number16", "maybe_number16"}},
-    {"ToFloat", {"float", "maybe_float"}},
-    {"Duration", {"duration", "maybe_duration"}},
-    {"IsIPv4", {"ipv4", "maybe_ipv4"}},
-    {"IsIPv6", {"ipv6", "maybe_ipv6"}},
-    {"Strip", {"strip"}},
-    {"Substr", {"substr"}},
-    {"Length", {"length"}},
-    {"Append", {"append"}},
-    {"Remove", {"remove"}},
-    {"InList", {"in_list"}},
-    {"FindSubStr", {"find_substr"}},
-    {"EpochToDateTime", {"epoch_to_datetime"}},
-    {"EpochMsToDateTime", {"epoch_ms_to_datetime"}},
-    {"DateTimeToEpoch", {"datetime_to_epoch"}},
-    {"DateTimeToEpochMs", {"datetime_to_epoch_ms"}},
-    {"Year", {"year"}},
-    {"Month", {"month"}},
-    {"Day", {"day"}},
-    {"Hour", {"hour"}},
-    {"Minute", {"minute"}},
-    {"Second", {"second"}},
-    {"TimeZone", {"timezone"}},
-    {"InSubnet", {"in_subnet"}},
-    {"Coalesce", {"coalesce"}},
-    {"Upper", {"upper"}},
-    {"Lower", {"lower"}},
-    {"Replace", {"replace"}},
-    {"RemoveProc", {"remove"}},
-    {"AppendProc", {"append"}},
-    {"If", {"If"}},
-    {"Atom", {"Bool", "Number", "Float", "String", "IPv4", "IPv6", "DateTime", "Null"}},
-    {"CaseInsensitiveString", {"CaseInsensitiveString"}},
-    {"KeyValue", {"KeyValue"}},
-    {"List", {"List"}},
-    {"Switch", {"Switch"}},
-    {"Variable", {"Variable"}},
-    {"VariableRef", {"VariableRef"}},
-    {"StAssign", {"StAssign"}},
-    {"StatementList", {"StatementList"}},
-    {"StExit", {"StExit"}},
-    {"StUnknown", {"StUnknown"}},
-    {"StIf", {"StIf", "StCondIf"}},
-    {"StSwitch", {"StSwitch", "StCondSwitch"}},
-    {"Index", {"Index"}},
-    {"EqualsVariableString", {"EqualsVariableString"}},
-    {"NotEqualsVariableNull", {"NotEqualsVariableNull"}},
+#define QZ_KEYWORD_ENTRY(Name, ...) {{__VA_ARGS__}},
+    QZ_DISPATCH_KEYWORDS(QZ_KEYWORD_ENTRY)
+#undef QZ_KEYWORD_ENTRY
 };
-
-namespace keyword_checks {
-#define QZ_KNOWN_TYPE_NAME(Name) #Name,
-inline constexpr std::string_view kKnownTypeNames[] = {QZ_KNOWN_NODE_TYPES(QZ_KNOWN_TYPE_NAME)};
-#undef QZ_KNOWN_TYPE_NAME
-
-constexpr bool tableFollowsDispatchList() {
-    for (size_t i = 0; i < kDispatchCount; ++i) {
-        if (kKeywordTable[i].className != kKnownTypeNames[i + 2]) return false;
-        if (kKeywordTable[i].keywords[0] == nullptr) return false;
-    }
-    return true;
-}
-}  // namespace keyword_checks
 
 static_assert(kDispatchCount == 65, "65 classes can be selected by a keyword");
 static_assert(std::size(kKeywordTable) == kDispatchCount, "one keyword entry per dispatch class");
-static_assert(keyword_checks::tableFollowsDispatchList(),
-              "keyword entries must follow the dispatch list's order");
+static_assert(std::all_of(std::begin(kKeywordTable), std::end(kKeywordTable),
+                          [](const KeywordEntry& entry) { return entry.keywords[0] != nullptr; }),
+              "every dispatch class has a keyword");
 
 // Tests the text against an entry's keywords in stored order. Keyword comparison: the text's
 // bytes up to its first NUL must be the keyword's; letter case counts, nothing is trimmed.

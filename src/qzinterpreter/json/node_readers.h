@@ -19,22 +19,11 @@ namespace zv::siem::qzinterpreter::details {
 
 using utils::Dynamic;
 
-template <class T>
-inline constexpr const char* kExpectedTypeName = nullptr;
-template <>
-inline constexpr const char* kExpectedTypeName<core::Statement> = "Statement";
-template <>
-inline constexpr const char* kExpectedTypeName<core::Expression> = "Expression";
-template <>
-inline constexpr const char* kExpectedTypeName<core::Atom> = "Atom";
-template <>
-inline constexpr const char* kExpectedTypeName<core::StatementList> = "StatementList";
-
 // Appends a task for the child value expecting class T; a value that is not a JSON object is
 // refused with the node-type error before anything is appended.
 template <class T>
 void queueChild(const Dynamic& value, ParseQueue& toProcces) {
-    toProcces.emplace_back(value, ExpectedType::make<T>(kExpectedTypeName<T>));
+    toProcces.emplace_back(value, expectedTypeOf<T>());
 }
 
 // Queues one case of a switch: the condition expecting an Atom, then the body expecting Body
@@ -54,7 +43,7 @@ NodeMaker makeNodeMaker(Captured... captured) {
     };
 }
 
-// True for a DICTIONARY whose "type" is the STRING "CaseInsensitiveString" (keyword comparison).
+// True for a DICTIONARY whose "type" is a STRING holding the keyword of CaseInsensitiveString.
 bool isCaseInsensitiveKey(const Dynamic& value);
 
 // What the readers of variables and assignments hand to the maker.

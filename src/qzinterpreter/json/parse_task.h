@@ -26,6 +26,12 @@ struct ParseTask {
 
 using ParseQueue = std::deque<ParseTask>;
 
+// The expected type of class T (Statement, Expression, Atom or StatementList) under T's own name.
+template <class T>
+ExpectedType expectedTypeOf() {
+    return ExpectedType::make<T>(kNodeClassName<T>);
+}
+
 struct PreparedNode {
     uint64_t childCount;
     NodeMaker maker;

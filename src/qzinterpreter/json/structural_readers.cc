@@ -1,7 +1,9 @@
 // The readers of the 14 structural node classes that have one: atoms, variables, assignments,
 // conditions, lists, key-value objects, switches and indexes.
+#include <cassert>
 #include <stdexcept>
 
+#include "qzinterpreter/json/node_keywords.h"
 #include "qzinterpreter/json/node_readers.h"
 #include "qzinterpreter/json/property_access.h"
 #include "values/linq_collection.h"
@@ -22,10 +24,15 @@ const char* atomTypeFor(Dynamic::Kind kind) {
             return "String";
         case Dynamic::NIL:
             return "Null";
-        default:
+        case Dynamic::DICTIONARY:
+        case Dynamic::LIST:
+        case Dynamic::SLICE:
+        case Dynamic::DATETIME:
             // Containers (and kinds that JSON text never yields) pass under any atom keyword.
             return nullptr;
     }
+    assert(!"Dynamic of none of the nine kinds");
+    return nullptr;
 }
 
 const Dynamic::String& requireName(const Dynamic::Dictionary& node, const char* key,
@@ -83,7 +90,7 @@ bool isCaseInsensitiveKey(const Dynamic& value) {
     if (value.kind() != Dynamic::DICTIONARY) return false;
     const Dynamic* type = findProperty(value.asDictionary(), "type");
     return type != nullptr && type->kind() == Dynamic::STRING &&
-           type->asString() == "CaseInsensitiveString";
+           matchesKeyword<core::CaseInsensitiveString>(type->asString());
 }
 
 const Dynamic& JsonQzAstNodeParser<core::Atom>::parse(const Dynamic::Dictionary& node,
@@ -127,7 +134,7 @@ VariableRead JsonQzAstNodeParser<core::StAssign>::parse(const Dynamic::Dictionar
         requireName(node, "lvalue", "'lvalue' property must be non-empty string.");
     // Read as a required object: a non-object "rvalue" gives the property text.
     const Dynamic::Dictionary& rvalue = requireProperty<Dynamic::Dictionary>(node, "rvalue");
-    toProcces.emplace_back(rvalue, ExpectedType::make<core::Expression>("Expression"));
+    toProcces.emplace_back(rvalue, expectedTypeOf<core::Expression>());
     return VariableRead{lvalue, readNamespace(node)};
 }
 

@@ -12,6 +12,16 @@
 #include "qzinterpreter/ast/node_list.h"
 
 namespace zv::siem::qzinterpreter::details {
+
+// An expected type holding the given tag, or none: the forms make() refuses to build.
+struct ExpectedTypeTestPeer {
+    static ExpectedType withTag(std::unique_ptr<ExpectedType::Base> tag, std::string name) {
+        ExpectedType type(nullptr, std::move(name));
+        type.held_ = std::move(tag);
+        return type;
+    }
+};
+
 namespace {
 
 using namespace core;
@@ -117,7 +127,7 @@ TEST(ExpectedType, TagOutsideTheListOrNoTagIsAnError) {
     rows[1] = {std::make_unique<ForeignTag>(), "Foreign"};
     rows[2] = {nullptr, "Nothing"};
     for (Row& row : rows) {
-        const ExpectedType type = ExpectedType::withTag(std::move(row.tag), row.name);
+        const ExpectedType type = ExpectedTypeTestPeer::withTag(std::move(row.tag), row.name);
         for (const Asked& asked : {askedClasses().front(), askedClasses().back()}) {
             SCOPED_TRACE(row.name + " asked about " + asked.name);
             try {
@@ -130,7 +140,7 @@ TEST(ExpectedType, TagOutsideTheListOrNoTagIsAnError) {
     }
 
     const ExpectedType derived =
-        ExpectedType::withTag(std::make_unique<DerivedStatementTag>(), "Derived");
+        ExpectedTypeTestPeer::withTag(std::make_unique<DerivedStatementTag>(), "Derived");
     EXPECT_TRUE(derived.satisfies<StIf>());
     EXPECT_FALSE(derived.satisfies<If>());
 }

@@ -4,9 +4,9 @@
 
 #include <utility>
 
-#include "qz_json_test_support.h"
 #include "qzinterpreter/ast/nodes.h"
 #include "qzinterpreter/json/json_qz_ast_builder.h"
+#include "support/formula_test_support.h"
 
 namespace zv::siem::qzinterpreter::testing {
 namespace {

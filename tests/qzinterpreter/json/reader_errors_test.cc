@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "qz_json_test_support.h"
+#include "support/formula_test_support.h"
 
 namespace zv::siem::qzinterpreter::testing {
 namespace {

@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "qz_json_test_support.h"
 #include "qzinterpreter/json/json_qz_ast_builder.h"
+#include "qzinterpreter/json/ast_build_phases.h"
+#include "support/formula_test_support.h"
 
 namespace zv::siem::qzinterpreter::testing {
 namespace {

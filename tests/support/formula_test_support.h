@@ -1,6 +1,8 @@
-// Helpers for the formula reader's tests: formulas parsed from JSON text, a registry with test
-// doubles of the normalizer's sixteen plugins, and a compact dump of a tree (one line per slot:
-// slot, class, fields, child slots).
+// Test support for the suites of the rule language (formula reader, compiler, virtual machine,
+// normalizer): formulas read from JSON text, a registry of sixteen stand-in plugins with the
+// normalizer's names and argument counts, and a compact dump of a tree (one line per slot: slot,
+// class, fields, child slots). Link brennick_test_support and include
+// "support/formula_test_support.h".
 #pragma once
 
 #include <string>

@@ -1,4 +1,4 @@
-#include "qz_json_test_support.h"
+#include "support/formula_test_support.h"
 
 #include <gtest/gtest.h>
 
