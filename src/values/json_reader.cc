@@ -1,5 +1,11 @@
 #include "values/json_reader.h"
 
+// The reader's vector scans of whitespace and of string runs without escapes; they need the text
+// NUL-terminated with room for whole aligned 16-byte blocks after it, which ReaderText provides.
+#if defined(__SSE2__) && !defined(RAPIDJSON_SSE2) && !defined(RAPIDJSON_SSE42)
+#define RAPIDJSON_SSE2
+#endif
+
 #include <rapidjson/allocators.h>
 #include <rapidjson/reader.h>
 #include <rapidjson/stream.h>
@@ -8,56 +14,48 @@
 #include <cassert>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <system_error>
 #include <utility>
 
 namespace zv::siem::utils {
 namespace {
 
-// The reader's input: a byte range that reads as 0 past its end, so the reader sees the text end
-// at the given length or at the first NUL byte, whichever comes first.
-class BoundedInputStream {
+// The text as the reader parses it: a writable copy, ended by a NUL at the given length, so the
+// text ends there or at its own first NUL, whichever comes first. The reader decodes strings in
+// place (no byte goes through its stack) and hands out names and values that point into the
+// copy. Zero bytes follow the NUL: the vector scans load whole aligned 16-byte blocks, and the
+// block that holds the NUL may reach 15 bytes past it. Most texts fit the local buffer.
+class ReaderText {
   public:
-    using Ch = char;
-
-    BoundedInputStream(const char* data, size_t length) noexcept
-        : current_(data), start_(data), end_(data + length) {}
-
-    Ch Peek() const noexcept { return current_ < end_ ? *current_ : '\0'; }
-    Ch Take() noexcept { return current_ < end_ ? *current_++ : '\0'; }
-    size_t Tell() const noexcept { return static_cast<size_t>(current_ - start_); }
-    // The unread bytes. While the reader reads a number from its local copy of the stream, the
-    // stream itself still begins at the number's first byte.
-    const char* position() const noexcept { return current_; }
-    const char* end() const noexcept { return end_; }
-
-    // The write side belongs to in-situ parsing, which is never asked for.
-    Ch* PutBegin() {
-        assert(false);
-        return nullptr;
+    ReaderText(const char* data, size_t length) {
+        const size_t size = length + 1 + kPadding;
+        if (size > sizeof local_) {
+            heap_ = std::make_unique_for_overwrite<char[]>(size);
+            text_ = heap_.get();
+        }
+        std::memcpy(text_, data, length);
+        std::memset(text_ + length, 0, 1 + kPadding);
     }
-    void Put(Ch) { assert(false); }
-    void Flush() { assert(false); }
-    size_t PutEnd(Ch*) {
-        assert(false);
-        return 0;
-    }
+    ReaderText(const ReaderText&) = delete;
+    ReaderText& operator=(const ReaderText&) = delete;
+
+    char* text() noexcept { return text_; }
 
   private:
-    const char* current_;
-    const char* start_;
-    const char* end_;
+    static constexpr size_t kPadding = 16;
+    static constexpr size_t kLocalBytes = 4096;
+
+    alignas(16) char local_[kLocalBytes];
+    std::unique_ptr<char[]> heap_;
+    char* text_ = local_;
 };
+
+using TextStream = rapidjson::InsituStringStream;
 
 }  // namespace
 }  // namespace zv::siem::utils
-
-// Three pointers copy cheaply: let the reader keep the stream in locals. The handler relies on it
-// to find the text of the number being read (BoundedInputStream::position).
-template <>
-struct rapidjson::StreamTraits<zv::siem::utils::BoundedInputStream> {
-    enum { copyOptimization = 1 };
-};
 
 namespace zv::siem::utils {
 namespace {
@@ -177,16 +175,17 @@ bool atLeastOne(const char* text, const char* end) noexcept {
     return power + exponent >= 0;
 }
 
+// In-situ parsing leaves the reader's stack unused; a pool of its own (allocating only if ever
+// pushed to) also keeps this reader's instantiation apart from any other user of RapidJSON.
 using ReaderStackPool = rapidjson::MemoryPoolAllocator<rapidjson::CrtAllocator>;
-constexpr size_t kReaderStackBuffer = 4096;
-constexpr size_t kReaderStackInitial = 1024;
-constexpr size_t kReaderStackChunk = 16384;
+constexpr size_t kReaderStackInitial = 256;
+constexpr size_t kReaderStackChunk = 4096;
 
 // Builds the value in place from the reader's events: each value is created in the container that
 // is open when it arrives, before its own contents are read.
 class JsonToDynamicHandler {
   public:
-    JsonToDynamicHandler(Dynamic& seed, bool trim, const BoundedInputStream& stream)
+    JsonToDynamicHandler(Dynamic& seed, bool trim, const TextStream& stream)
         : root(std::move(seed)), containers(sharedNil()), stream(stream), trim(trim) {}
 
     bool Null() { return add(Dynamic()); }
@@ -200,9 +199,11 @@ class JsonToDynamicHandler {
     // checked by the reader, is read again here as its nearest double (every written FLOAT then
     // reads back unchanged); a text whose nearest double overflows fails the parse.
     bool Double(double) {
-        const char* text = stream.position();
+        // While the reader reads a number from its local copy of the stream, the stream itself
+        // still begins at the number's first byte. The text's NUL ends the scan.
+        const char* text = stream.src_;
         const char* end = text;
-        while (end != stream.end() && isNumberByte(*end)) ++end;
+        while (isNumberByte(*end)) ++end;
         double number = 0;
         const auto [stop, error] = std::from_chars(text, end, number);
         if (error == std::errc::result_out_of_range) {
@@ -227,8 +228,10 @@ class JsonToDynamicHandler {
         return add(Dynamic(Dynamic::String(first, static_cast<size_t>(last - first))));
     }
 
+    // The name stays in the reader's text until the parse ends; it is copied once, into the entry.
     bool Key(const char* text, rapidjson::SizeType length, bool) {
-        memberName.assign(text, length);
+        memberName = text;
+        memberNameLength = length;
         return true;
     }
 
@@ -250,8 +253,7 @@ class JsonToDynamicHandler {
         // A dictionary opened by "[" (a later array under a repeated name whose first value is an
         // object) has no member name for the value: fail rather than reuse a stale one.
         if (open.kind() != Dynamic::DICTIONARY || top.inArray) return false;
-        open.asDictionary().insert(ArgRef<Dynamic::String>::move(memberName),
-                                   ArgRef<Dynamic>::move(value));
+        insertMember(open.asDictionary(), value);
         return true;
     }
 
@@ -270,8 +272,7 @@ class JsonToDynamicHandler {
         }
         if (open.kind() != Dynamic::DICTIONARY || top.inArray) return false;
         Dynamic fresh = newContainer(array);
-        auto position = open.asDictionary().insert(ArgRef<Dynamic::String>::move(memberName),
-                                                   ArgRef<Dynamic>::move(fresh));
+        auto position = insertMember(open.asDictionary(), fresh);
         containers.push(&position.first->value, array);
         return true;
     }
@@ -287,8 +288,7 @@ class JsonToDynamicHandler {
             // An array read into a dictionary seed is stored under the (still empty) name.
             bottom.inArray = false;
             Dynamic fresh{Dynamic::List()};
-            auto position = root.asDictionary().insert(ArgRef<Dynamic::String>::move(memberName),
-                                                       ArgRef<Dynamic>::move(fresh));
+            auto position = insertMember(root.asDictionary(), fresh);
             containers.push(&position.first->value, true);
             return true;
         }
@@ -304,6 +304,13 @@ class JsonToDynamicHandler {
         return true;
     }
 
+    // Stores the value under the current member name unless the name is already present.
+    std::pair<Dynamic::Dictionary::iterator, bool> insertMember(Dynamic::Dictionary& dictionary,
+                                                                Dynamic& value) {
+        Dynamic::String name(memberName, memberNameLength);
+        return dictionary.insert(ArgRef<Dynamic::String>::move(name), ArgRef<Dynamic>::move(value));
+    }
+
     bool end() {
         --depth;
         containers.pop();
@@ -316,8 +323,9 @@ class JsonToDynamicHandler {
     }
 
     ContainerStack containers;
-    const BoundedInputStream& stream;
-    Dynamic::String memberName;
+    const TextStream& stream;
+    const char* memberName = "";
+    size_t memberNameLength = 0;
     bool started = false;
     bool trim;
     size_t depth = 0;
@@ -326,18 +334,15 @@ class JsonToDynamicHandler {
 }  // namespace
 
 Dynamic parseJson(const char* data, size_t length, Dynamic& seed, bool trim) {
-    BoundedInputStream stream(data, length);
+    ReaderText text(data, length);
+    TextStream stream(text.text());
     JsonToDynamicHandler handler(seed, trim, stream);
-    // The reader's stack (it holds the string being decoded) starts in a local buffer, so most
-    // texts cost it no allocation; longer strings spill into heap chunks freed with the pool.
-    alignas(16) char stackBuffer[kReaderStackBuffer];
-    rapidjson::CrtAllocator heap;
-    ReaderStackPool pool(stackBuffer, sizeof stackBuffer, kReaderStackChunk, &heap);
+    ReaderStackPool pool(kReaderStackChunk);
     rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, ReaderStackPool> reader(
         &pool, kReaderStackInitial);
     // The handler refuses nesting past kMaxJsonDepth on the "{" or "[" that would exceed it, which
     // stops the reader's recursion there.
-    constexpr unsigned kFlags = rapidjson::kParseDefaultFlags;
+    constexpr unsigned kFlags = rapidjson::kParseInsituFlag;
     if (reader.Parse<kFlags>(stream, handler).IsError()) return Dynamic();
     return Dynamic(std::move(handler.root));
 }
