@@ -4,8 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include <sanitizer/asan_interface.h>
-
+#include "values/block_cache.h"
 #include "values/dynamic.h"
 
 namespace zv::siem::utils {
@@ -32,85 +31,11 @@ void setFreeLink(Node* storage, Node* next) noexcept {
     std::memcpy(static_cast<void*>(storage), &next, sizeof next);
 }
 
-// Blocks of one size that dictionaries have given back, kept per thread for the next dictionary
-// to take. Reading JSON line after line builds and drops the same bucket array and dozen nodes
-// every time; taking them from here costs a few loads, where the allocator's own per-size cache
-// holds only a few blocks and sends the rest of a dozen freed nodes down its slower paths.
-// A block may come back on another thread than the one that took it: each is an ordinary
-// operator-new block, so any cache (or operator delete) can hold it.
-struct CachedBlock {
-    CachedBlock* next;
-};
-
-struct BlockCache {
-    CachedBlock* head;
-    uint32_t count;
-    // Set once the thread's caches are being torn down: blocks then go straight back.
-    bool closed;
-};
-
-// Bounded so that a burst of large documents does not keep its memory: 1024 nodes and 32 bucket
-// arrays are about 95 KB per thread.
-constexpr uint32_t kCachedNodes = 1024;
-constexpr uint32_t kCachedBucketArrays = 32;
 constexpr size_t kBucketArrayBytes = sizeof(Node*) * DynamicDictionary::kBucketCount;
 
-constinit thread_local BlockCache nodeCache{nullptr, 0, false};
-constinit thread_local BlockCache bucketCache{nullptr, 0, false};
+Node* allocateNode() { return static_cast<Node*>(takeBlock(sizeof(Node))); }
 
-void drain(BlockCache& cache, size_t size) noexcept {
-    while (cache.head != nullptr) {
-        CachedBlock* block = cache.head;
-        ASAN_UNPOISON_MEMORY_REGION(block, size);
-        cache.head = block->next;
-        ::operator delete(static_cast<void*>(block));
-    }
-    cache.count = 0;
-}
-
-// Empties both caches when the thread ends; built on the first block a thread caches.
-struct CacheReleaser {
-    ~CacheReleaser() {
-        nodeCache.closed = true;
-        bucketCache.closed = true;
-        drain(nodeCache, sizeof(Node));
-        drain(bucketCache, kBucketArrayBytes);
-    }
-};
-
-void registerReleaser() {
-    thread_local CacheReleaser releaser;
-    (void)releaser;
-}
-
-void* takeBlock(BlockCache& cache, size_t size) {
-    CachedBlock* block = cache.head;
-    if (block == nullptr) return ::operator new(size);
-    // A cached block is poisoned for the sanitizer, so a use after release is still reported.
-    ASAN_UNPOISON_MEMORY_REGION(block, size);
-    cache.head = block->next;
-    --cache.count;
-    return block;
-}
-
-void giveBlock(BlockCache& cache, uint32_t capacity, void* storage, size_t size) noexcept {
-    if (cache.count >= capacity || cache.closed) {
-        ::operator delete(storage);
-        return;
-    }
-    if (cache.count == 0 && cache.head == nullptr) registerReleaser();
-    CachedBlock* block = static_cast<CachedBlock*>(storage);
-    block->next = cache.head;
-    cache.head = block;
-    ++cache.count;
-    ASAN_POISON_MEMORY_REGION(storage, size);
-}
-
-Node* allocateNode() { return static_cast<Node*>(takeBlock(nodeCache, sizeof(Node))); }
-
-void deallocateNode(Node* storage) noexcept {
-    giveBlock(nodeCache, kCachedNodes, storage, sizeof(Node));
-}
+void deallocateNode(Node* storage) noexcept { giveBlock(storage, sizeof(Node)); }
 
 // Key equality on the lookup path, kept inline: length first, then the bytes.
 inline bool sameKey(const DynamicString& a, const DynamicString& b) noexcept {
@@ -141,14 +66,12 @@ uint64_t DynamicDictionary::bucketOf(const DynamicString& key) noexcept {
 }
 
 void DynamicDictionary::allocateBuckets() {
-    buckets_ = static_cast<Node**>(takeBlock(bucketCache, kBucketArrayBytes));
+    buckets_ = static_cast<Node**>(takeBlock(kBucketArrayBytes));
     std::memset(static_cast<void*>(buckets_), 0, kBucketArrayBytes);
 }
 
 void DynamicDictionary::releaseBuckets() noexcept {
-    if (buckets_ != nullptr) {
-        giveBlock(bucketCache, kCachedBucketArrays, buckets_, kBucketArrayBytes);
-    }
+    giveBlock(buckets_, kBucketArrayBytes);
     buckets_ = nullptr;
 }
 

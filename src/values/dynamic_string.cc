@@ -6,14 +6,16 @@
 #include <ostream>
 #include <stdexcept>
 
+#include "values/block_cache.h"
+
 namespace zv::siem::utils {
 
 namespace {
 
 constexpr uint64_t kInlineBlock = DynamicString::kInlineCapacity + 1;
 
-char* allocateBlock(uint64_t size) { return new char[size]; }
-void freeBlock(char* block) noexcept { delete[] block; }
+char* allocateBlock(uint64_t size) { return static_cast<char*>(takeBlock(size)); }
+void freeBlock(char* block, uint64_t size) noexcept { giveBlock(block, size); }
 
 // The block that range construction grows to from `length` characters: the length times 1.5 in
 // double precision, truncated.
@@ -95,7 +97,7 @@ void DynamicString::appendRangeChar(char c) {
         const uint64_t block = grownBlockSize(length_);
         char* grown = allocateBlock(block);
         std::memcpy(grown, data(), length_);
-        if (!inline_) freeBlock(storage_.heap.pointer);
+        if (!inline_) freeBlock(storage_.heap.pointer, storage_.heap.capacity);
         storage_.heap.pointer = grown;
         storage_.heap.capacity = block;
         inline_ = false;
@@ -132,7 +134,7 @@ DynamicString::DynamicString(DynamicString&& other) noexcept
 }
 
 DynamicString::~DynamicString() {
-    if (!inline_) freeBlock(storage_.heap.pointer);
+    if (!inline_) freeBlock(storage_.heap.pointer, storage_.heap.capacity);
 }
 
 DynamicString& DynamicString::operator=(DynamicString&& other) noexcept {
@@ -147,7 +149,7 @@ DynamicString& DynamicString::operator=(DynamicString&& other) noexcept {
         std::memcpy(storage_.heap.pointer, other.storage_.inlineBuffer, kInlineBlock);
         return *this;
     } else {
-        freeBlock(storage_.heap.pointer);
+        freeBlock(storage_.heap.pointer, storage_.heap.capacity);
         storage_.heap = other.storage_.heap;
     }
     if (!other.inline_) {
@@ -185,7 +187,7 @@ void DynamicString::assign(const char* data, size_t size) {
     } else {
         char* block = allocateBlock(size + 1);
         std::memcpy(block, data, size);
-        freeBlock(storage_.heap.pointer);
+        freeBlock(storage_.heap.pointer, storage_.heap.capacity);
         storage_.heap.pointer = block;
         storage_.heap.capacity = size + 1;
     }
@@ -220,7 +222,7 @@ void DynamicString::append(const char* bytes, size_t size) {
         char* block = allocateBlock(newLength + 1);
         std::memcpy(block, storage_.heap.pointer, oldLength);
         std::memcpy(block + oldLength, bytes, size);
-        freeBlock(storage_.heap.pointer);
+        freeBlock(storage_.heap.pointer, storage_.heap.capacity);
         storage_.heap.pointer = block;
         storage_.heap.capacity = newLength + 1;
     } else {
