@@ -338,7 +338,20 @@ class NumberForwarder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, N
     Handler& handler_;
 };
 
-bool isWhitespace(char c) noexcept { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+// JSON's four whitespace bytes, as a table: most texts have none between tokens, and one load
+// answers for every other byte.
+constexpr auto kWhitespace = [] {
+    struct Table {
+        bool bytes[256];
+    } table{};
+    table.bytes[static_cast<unsigned char>(' ')] = true;
+    table.bytes[static_cast<unsigned char>('\n')] = true;
+    table.bytes[static_cast<unsigned char>('\r')] = true;
+    table.bytes[static_cast<unsigned char>('\t')] = true;
+    return table;
+}();
+
+bool isWhitespace(char c) noexcept { return kWhitespace.bytes[static_cast<unsigned char>(c)]; }
 
 // What an escape letter stands for; 0 for letters that are no simple escape.
 constexpr char simpleEscape(char c) noexcept {
