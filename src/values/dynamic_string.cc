@@ -157,18 +157,8 @@ DynamicString::DynamicString(const DynamicString& other) : length_(0), inline_(t
     std::memcpy(initStorage(other.length_), other.data(), other.length_);
 }
 
-DynamicString::DynamicString(DynamicString&& other) noexcept
-    : length_(other.length_), inline_(other.inline_), storage_(other.storage_) {
-    // The source gives up its block and is left empty; an inline source keeps its text.
-    if (!other.inline_) {
-        other.inline_ = true;
-        other.length_ = 0;
-        other.storage_.inlineBuffer[0] = '\0';
-    }
-}
-
-DynamicString::~DynamicString() {
-    if (!inline_) freeBlock(storage_.heap.pointer, storage_.heap.capacity);
+void DynamicString::releaseBlock() noexcept {
+    freeBlock(storage_.heap.pointer, storage_.heap.capacity);
 }
 
 DynamicString& DynamicString::operator=(DynamicString&& other) noexcept {
