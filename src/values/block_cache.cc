@@ -1,9 +1,9 @@
 #include "values/block_cache.h"
 
+#include <sanitizer/asan_interface.h>
+
 #include <cstdint>
 #include <new>
-
-#include <sanitizer/asan_interface.h>
 
 namespace zv::siem::utils {
 namespace {
@@ -96,7 +96,8 @@ void giveBlock(void* storage, size_t bytes) noexcept {
         ::operator delete(storage);
         return;
     }
-    if (!caches.registered) [[unlikely]] registerReleaser();
+    if (!caches.registered) [[unlikely]]
+        registerReleaser();
     CachedBlock* block = static_cast<CachedBlock*>(storage);
     block->next = caches.heads[index];
     caches.heads[index] = block;
