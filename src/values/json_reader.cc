@@ -320,10 +320,10 @@ class JsonToDynamicHandler {
     size_t depth = 0;
 };
 
-
 // Passes the one number RapidJSON reads to the handler; anything else fails the read.
 template <class Handler>
-class NumberForwarder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, NumberForwarder<Handler>> {
+class NumberForwarder
+    : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, NumberForwarder<Handler>> {
   public:
     explicit NumberForwarder(Handler& handler) noexcept : handler_(handler) {}
 
@@ -355,6 +355,7 @@ bool isWhitespace(char c) noexcept { return kWhitespace.bytes[static_cast<unsign
 
 // What an escape letter stands for; 0 for letters that are no simple escape.
 constexpr char simpleEscape(char c) noexcept {
+    // clang-format off
     switch (c) {
         case '"': return '"';
         case '\\': return '\\';
@@ -366,6 +367,7 @@ constexpr char simpleEscape(char c) noexcept {
         case 't': return '\t';
         default: return 0;
     }
+    // clang-format on
 }
 
 // The first byte at or after p that ends a run of plain string bytes: the closing quote, an
@@ -379,9 +381,9 @@ char* findStringRunEnd(char* p) noexcept {
     for (;; p += 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         // A byte is a control byte when it is its own unsigned minimum with 0x1F.
-        const __m128i hits =
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)),
-                         _mm_cmpeq_epi8(_mm_min_epu8(bytes, lastControl), bytes));
+        const __m128i hits = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)),
+            _mm_cmpeq_epi8(_mm_min_epu8(bytes, lastControl), bytes));
         const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
         if (mask != 0) return p + __builtin_ctz(mask);
     }
@@ -478,7 +480,8 @@ class TextParser {
                 ++p_;
                 const char* text;
                 size_t length;
-                if (!readString(text, length) || !handler_.String(text, length, false)) return false;
+                if (!readString(text, length) || !handler_.String(text, length, false))
+                    return false;
                 goto next;
             }
             case 'n':
