@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "values/block_cache.h"
 #include "values/dynamic.h"
 
 namespace zv::siem::utils {
@@ -30,7 +31,11 @@ void setFreeLink(Node* storage, Node* next) noexcept {
     std::memcpy(static_cast<void*>(storage), &next, sizeof next);
 }
 
-void deallocateNode(Node* storage) noexcept { ::operator delete(static_cast<void*>(storage)); }
+constexpr size_t kBucketArrayBytes = sizeof(Node*) * DynamicDictionary::kBucketCount;
+
+Node* allocateNode() { return static_cast<Node*>(takeBlock(sizeof(Node))); }
+
+void deallocateNode(Node* storage) noexcept { giveBlock(storage, sizeof(Node)); }
 
 // Key equality on the lookup path, kept inline: length first, then the bytes.
 inline bool sameKey(const DynamicString& a, const DynamicString& b) noexcept {
@@ -61,11 +66,12 @@ uint64_t DynamicDictionary::bucketOf(const DynamicString& key) noexcept {
 }
 
 void DynamicDictionary::allocateBuckets() {
-    buckets_ = new Node* [kBucketCount] {};
+    buckets_ = static_cast<Node**>(takeBlock(kBucketArrayBytes));
+    std::memset(static_cast<void*>(buckets_), 0, kBucketArrayBytes);
 }
 
 void DynamicDictionary::releaseBuckets() noexcept {
-    delete[] buckets_;
+    giveBlock(buckets_, kBucketArrayBytes);
     buckets_ = nullptr;
 }
 
@@ -83,7 +89,7 @@ DynamicDictionary::Node* DynamicDictionary::makeNode() {
         freeList_ = freeLink(storage);
         return storage;
     }
-    return static_cast<Node*>(::operator new(sizeof(Node)));
+    return allocateNode();
 }
 
 void DynamicDictionary::pushFreeNode(Node* node) noexcept {

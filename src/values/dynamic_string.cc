@@ -6,14 +6,16 @@
 #include <ostream>
 #include <stdexcept>
 
+#include "values/block_cache.h"
+
 namespace zv::siem::utils {
 
 namespace {
 
 constexpr uint64_t kInlineBlock = DynamicString::kInlineCapacity + 1;
 
-char* allocateBlock(uint64_t size) { return new char[size]; }
-void freeBlock(char* block) noexcept { delete[] block; }
+char* allocateBlock(uint64_t size) { return static_cast<char*>(takeBlock(size)); }
+void freeBlock(char* block, uint64_t size) noexcept { giveBlock(block, size); }
 
 // The block that range construction grows to from `length` characters: the length times 1.5 in
 // double precision, truncated.
@@ -58,6 +60,35 @@ T convertNumber(const char* text, Convert convert, const char* invalidText, cons
     return result;
 }
 
+// Copies up to 15 bytes with two overlapping fixed-size moves (or bytes for the shortest):
+// names and short values are built all the time, and a library call with a variable length costs
+// more than the copy itself.
+void copyShort(char* out, const char* in, size_t size) noexcept {
+    if (size >= 8) {
+        uint64_t head;
+        uint64_t tail;
+        std::memcpy(&head, in, 8);
+        std::memcpy(&tail, in + size - 8, 8);
+        std::memcpy(out, &head, 8);
+        std::memcpy(out + size - 8, &tail, 8);
+    } else if (size >= 4) {
+        uint32_t head;
+        uint32_t tail;
+        std::memcpy(&head, in, 4);
+        std::memcpy(&tail, in + size - 4, 4);
+        std::memcpy(out, &head, 4);
+        std::memcpy(out + size - 4, &tail, 4);
+    } else if (size != 0) {
+        // One to three bytes: first, middle and last cover them all.
+        const char first = in[0];
+        const char middle = in[size / 2];
+        const char last = in[size - 1];
+        out[0] = first;
+        out[size / 2] = middle;
+        out[size - 1] = last;
+    }
+}
+
 }  // namespace
 
 char* DynamicString::initStorage(uint64_t size) {
@@ -95,7 +126,7 @@ void DynamicString::appendRangeChar(char c) {
         const uint64_t block = grownBlockSize(length_);
         char* grown = allocateBlock(block);
         std::memcpy(grown, data(), length_);
-        if (!inline_) freeBlock(storage_.heap.pointer);
+        if (!inline_) freeBlock(storage_.heap.pointer, storage_.heap.capacity);
         storage_.heap.pointer = grown;
         storage_.heap.capacity = block;
         inline_ = false;
@@ -108,7 +139,12 @@ void DynamicString::finishRange() { data()[length_] = '\0'; }
 DynamicString::DynamicString(const char* text) : DynamicString(text, std::strlen(text)) {}
 
 DynamicString::DynamicString(const char* data, size_t size) : length_(0), inline_(true) {
-    std::memcpy(initStorage(size), data, size);
+    char* text = initStorage(size);
+    if (size <= kInlineCapacity) {
+        copyShort(text, data, size);
+    } else {
+        std::memcpy(text, data, size);
+    }
 }
 
 DynamicString::DynamicString(size_t count, char c) : length_(0), inline_(true) {
@@ -121,18 +157,8 @@ DynamicString::DynamicString(const DynamicString& other) : length_(0), inline_(t
     std::memcpy(initStorage(other.length_), other.data(), other.length_);
 }
 
-DynamicString::DynamicString(DynamicString&& other) noexcept
-    : length_(other.length_), inline_(other.inline_), storage_(other.storage_) {
-    // The source gives up its block and is left empty; an inline source keeps its text.
-    if (!other.inline_) {
-        other.inline_ = true;
-        other.length_ = 0;
-        other.storage_.inlineBuffer[0] = '\0';
-    }
-}
-
-DynamicString::~DynamicString() {
-    if (!inline_) freeBlock(storage_.heap.pointer);
+void DynamicString::releaseBlock() noexcept {
+    freeBlock(storage_.heap.pointer, storage_.heap.capacity);
 }
 
 DynamicString& DynamicString::operator=(DynamicString&& other) noexcept {
@@ -147,7 +173,7 @@ DynamicString& DynamicString::operator=(DynamicString&& other) noexcept {
         std::memcpy(storage_.heap.pointer, other.storage_.inlineBuffer, kInlineBlock);
         return *this;
     } else {
-        freeBlock(storage_.heap.pointer);
+        freeBlock(storage_.heap.pointer, storage_.heap.capacity);
         storage_.heap = other.storage_.heap;
     }
     if (!other.inline_) {
@@ -185,7 +211,7 @@ void DynamicString::assign(const char* data, size_t size) {
     } else {
         char* block = allocateBlock(size + 1);
         std::memcpy(block, data, size);
-        freeBlock(storage_.heap.pointer);
+        freeBlock(storage_.heap.pointer, storage_.heap.capacity);
         storage_.heap.pointer = block;
         storage_.heap.capacity = size + 1;
     }
@@ -220,7 +246,7 @@ void DynamicString::append(const char* bytes, size_t size) {
         char* block = allocateBlock(newLength + 1);
         std::memcpy(block, storage_.heap.pointer, oldLength);
         std::memcpy(block + oldLength, bytes, size);
-        freeBlock(storage_.heap.pointer);
+        freeBlock(storage_.heap.pointer, storage_.heap.capacity);
         storage_.heap.pointer = block;
         storage_.heap.capacity = newLength + 1;
     } else {

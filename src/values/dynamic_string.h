@@ -49,8 +49,19 @@ public:
     // Through the standard string's NUL-terminated text: stops at its first NUL.
     DynamicString(const std::string& text);
     DynamicString(const DynamicString& other);
-    DynamicString(DynamicString&& other) noexcept;
-    ~DynamicString();
+    // Moves and destruction are inline: values move strings around on every insert and rebuild.
+    DynamicString(DynamicString&& other) noexcept
+        : length_(other.length_), inline_(other.inline_), storage_(other.storage_) {
+        // The source gives up its block and is left empty; an inline source keeps its text.
+        if (!other.inline_) {
+            other.inline_ = true;
+            other.length_ = 0;
+            other.storage_.inlineBuffer[0] = '\0';
+        }
+    }
+    ~DynamicString() {
+        if (!inline_) releaseBlock();
+    }
 
     DynamicString& operator=(const DynamicString& other);
     DynamicString& operator=(DynamicString&& other) noexcept;
@@ -129,6 +140,7 @@ private:
     // at a time would end with, set up at once.
     char* prepareRange(uint64_t count);
     void appendRangeChar(char c);  // one step of range construction
+    void releaseBlock() noexcept;
     void finishRange();
 
     uint64_t length_;

@@ -1,4 +1,4 @@
-// Reading JSON text into a Dynamic in one SAX pass. Any error (syntax, a scalar at the top level,
+// Reading JSON text into a Dynamic in one pass. Any error (syntax, a scalar at the top level,
 // nesting deeper than kMaxJsonDepth) gives NIL; nothing is thrown for bad text.
 // The seed is consumed (left moved-from): a NIL seed gives a new object or array; a DICTIONARY seed
 // receives an object's members, or an array under the empty name. A repeated member name keeps its
