@@ -14,6 +14,15 @@ namespace {
 
 constexpr int64_t kMillisecondsPerDay = 86400000;
 
+// The keys read and written for every message, made once rather than from text on each use.
+const Dynamic::String kBodyKey(Dynamic::String::InlineLiteral{}, "body");
+const Dynamic::String kMimeKey(Dynamic::String::InlineLiteral{}, "mime");
+const Dynamic::String kTimeKey(Dynamic::String::InlineLiteral{}, "time");
+const Dynamic::String kNormalizedKey(Dynamic::String::InlineLiteral{}, "normalized");
+const Dynamic::String kTypeKey(Dynamic::String::InlineLiteral{}, "type");
+const Dynamic::String kTaxonomyVersionKey("taxonomy_version");
+const Dynamic::String kGeneratorKey(Dynamic::String::InlineLiteral{}, "generator");
+
 // A date-time that the event writer can print: valid, and its wall-clock day within the calendar.
 bool isPrintable(const utils::DateTime& time) {
     if (!time.isValid() || time.localMilliseconds < 0) return false;
@@ -27,11 +36,11 @@ NormalizationStatus normalizeWith(NormalizerRunner& runner, Dynamic::Dictionary&
     const NormalizationStatus valid = validateMessage(record);
     if (valid != NormalizationStatus::Normalized) return valid;
 
-    const auto bodyEntry = record.find("body");
+    const auto bodyEntry = record.find(kBodyKey);
     Dynamic::String body = std::move(bodyEntry->value.asString());
     record.erase(bodyEntry);
     // The type is read before anything else can write "mime".
-    const MessageType type = messageTypeFromMime(record.findValue("mime")->asString());
+    const MessageType type = messageTypeFromMime(record.findValue(kMimeKey)->asString());
 
     Context context(record, contextArguments...);
     if (!runner.normalizerSet.normalize(body, type, context, Dynamic::String())) {
@@ -41,10 +50,10 @@ NormalizationStatus normalizeWith(NormalizerRunner& runner, Dynamic::Dictionary&
     const NormalizationStatus timed = checkTimeField(record);
     if (timed != NormalizationStatus::Normalized) return timed;
 
-    record["normalized"] = Dynamic(true);
-    record["type"] = Dynamic("norm");
-    record["taxonomy_version"] = Dynamic(runner.taxonomyVersion);
-    record["generator"] = Dynamic(kGeneratorVersion);
+    record[kNormalizedKey] = Dynamic(true);
+    record[kTypeKey] = Dynamic(Dynamic::String(Dynamic::String::InlineLiteral{}, "norm"));
+    record[kTaxonomyVersionKey] = Dynamic(runner.taxonomyVersion);
+    record[kGeneratorKey] = Dynamic(kGeneratorVersion);
     return NormalizationStatus::Normalized;
 }
 
@@ -92,12 +101,12 @@ NormalizationStatus normalizeTraced(NormalizerRunner& runner, Dynamic::Dictionar
 }
 
 NormalizationStatus validateMessage(const Dynamic::Dictionary& record) {
-    const Dynamic* body = record.findValue("body");
+    const Dynamic* body = record.findValue(kBodyKey);
     if (body == nullptr || body->kind() != Dynamic::STRING) {
         return NormalizationStatus::InvalidMessage;
     }
     if (body->asString().size() >= kMaxBodyLength) return NormalizationStatus::BodyTooLong;
-    const Dynamic* mime = record.findValue("mime");
+    const Dynamic* mime = record.findValue(kMimeKey);
     if (mime == nullptr || mime->kind() != Dynamic::STRING) {
         return NormalizationStatus::InvalidMessage;
     }
@@ -115,7 +124,7 @@ void removeDollarFields(Dynamic::Dictionary& record) {
 }
 
 NormalizationStatus checkTimeField(const Dynamic::Dictionary& record) {
-    const Dynamic* time = record.findValue("time");
+    const Dynamic* time = record.findValue(kTimeKey);
     if (time == nullptr || time->kind() != Dynamic::DATETIME || !isPrintable(time->asDateTime())) {
         return NormalizationStatus::NoTimeField;
     }

@@ -147,9 +147,11 @@ DynamicDictionary& DynamicDictionary::operator=(DynamicDictionary&& other) noexc
 }
 
 DynamicDictionary::~DynamicDictionary() {
-    if (buckets_ != nullptr && count_ != 0) {
-        for (uint64_t b = 0; b < kBucketCount; ++b) {
-            for (Node* node = buckets_[b]; node != nullptr;) {
+    if (buckets_ != nullptr) {
+        // Stops at the last entry: a small dictionary leaves most buckets unvisited.
+        uint64_t left = count_;
+        for (uint64_t b = 0; b < kBucketCount && left != 0; ++b) {
+            for (Node* node = buckets_[b]; node != nullptr; --left) {
                 Node* next = node->next;
                 node->~Node();
                 deallocateNode(node);

@@ -144,17 +144,19 @@ utils::Dynamic::Dictionary wrapRawMessageObject(std::string_view line, std::stri
     const size_t uuidLength = formatMessageUuid(uuid);
     // Inserted in the order of the wrapped text, as its parse inserts them, so that the dictionary
     // iterates exactly as the parsed one would.
+    // The keys fit the inline buffer: made without measuring or allocating.
+    constexpr Dynamic::String::InlineLiteral kLiteral;
     Dynamic::Dictionary message;
-    message.insert(Dynamic::String("mime"), text(mime));
-    message.insert(Dynamic::String("tag"), text(tag));
-    message.insert(Dynamic::String("input_id"), Dynamic(kZeroUuid));
-    message.insert(Dynamic::String("recv_time"), Dynamic(kZeroTime));
-    message.insert(Dynamic::String("uuid"), Dynamic(Dynamic::String(uuid, uuidLength)));
-    message.insert(Dynamic::String("body"), text(line));
-    message.insert(Dynamic::String("type"), Dynamic("raw"));
-    message.insert(Dynamic::String("recv_ipv4"), Dynamic("0.0.0.0"));
-    message.insert(Dynamic::String("task_id"), Dynamic(kZeroUuid));
-    message.insert(Dynamic::String("normalized"), Dynamic(false));
+    message.insert(Dynamic::String(kLiteral, "mime"), text(mime));
+    message.insert(Dynamic::String(kLiteral, "tag"), text(tag));
+    message.insert(Dynamic::String(kLiteral, "input_id"), Dynamic(kZeroUuid));
+    message.insert(Dynamic::String(kLiteral, "recv_time"), Dynamic(kZeroTime));
+    message.insert(Dynamic::String(kLiteral, "uuid"), Dynamic(Dynamic::String(uuid, uuidLength)));
+    message.insert(Dynamic::String(kLiteral, "body"), text(line));
+    message.insert(Dynamic::String(kLiteral, "type"), Dynamic("raw"));
+    message.insert(Dynamic::String(kLiteral, "recv_ipv4"), Dynamic("0.0.0.0"));
+    message.insert(Dynamic::String(kLiteral, "task_id"), Dynamic(kZeroUuid));
+    message.insert(Dynamic::String(kLiteral, "normalized"), Dynamic(false));
     return message;
 }
 
