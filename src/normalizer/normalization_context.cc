@@ -19,22 +19,30 @@ using normalizer::logparser::core::kDatetimeFormatNames;
 // tokens from overflowing.
 constexpr int64_t kCorrectionLimit = (Calendar::kLastDay + 1) * 86400;
 
+// The keys every message is asked for, made once rather than from text on each message.
+const Dynamic::String kCorrectionsKey(Dynamic::String::InlineLiteral{}, "corrections");
+const Dynamic::String kReceiveTimeKey(Dynamic::String::InlineLiteral{}, "recv_time");
+const Dynamic::String kTimeDeltaKey(Dynamic::String::InlineLiteral{}, "time_delta");
+const Dynamic::String kTimeZoneKey(Dynamic::String::InlineLiteral{}, "time_zone");
+const Dynamic::String kFieldDefaultsKey("field_defaults");
+const Dynamic::String kExpectedFormatsKey("expected_datetime_formats");
+
 }  // namespace
 
 BasicNormalizationContext::BasicNormalizationContext(Dynamic::Dictionary& record)
     : messageRecord_(record) {
-    const auto corrections = messageRecord_.find("corrections");
+    const auto corrections = messageRecord_.find(kCorrectionsKey);
     if (corrections != messageRecord_.end() && corrections->value.kind() == Dynamic::DICTIONARY) {
         corrections_ = std::move(corrections->value.asDictionary());
         messageRecord_.erase(corrections);
     }
-    const Dynamic* receiveTime = messageRecord_.findValue("recv_time");
+    const Dynamic* receiveTime = messageRecord_.findValue(kReceiveTimeKey);
     if (receiveTime != nullptr && receiveTime->kind() == Dynamic::STRING) {
         recvYear_ = yearFromReceiveTime(receiveTime->asString());
     }
 }
 
-int64_t BasicNormalizationContext::numberCorrection(const char* key,
+int64_t BasicNormalizationContext::numberCorrection(const Dynamic::String& key,
                                                     std::optional<int64_t>& cache) {
     if (!cache) {
         const Dynamic* value = corrections_.findValue(key);
@@ -46,11 +54,11 @@ int64_t BasicNormalizationContext::numberCorrection(const char* key,
 }
 
 int64_t BasicNormalizationContext::timeDelta() {
-    return numberCorrection("time_delta", timeDeltaCache_);
+    return numberCorrection(kTimeDeltaKey, timeDeltaCache_);
 }
 
 int64_t BasicNormalizationContext::timeZone() {
-    return numberCorrection("time_zone", timeZoneCache_);
+    return numberCorrection(kTimeZoneKey, timeZoneCache_);
 }
 
 int64_t BasicNormalizationContext::timeZoneOffset(Slice zone) {
@@ -59,7 +67,7 @@ int64_t BasicNormalizationContext::timeZoneOffset(Slice zone) {
 
 const std::vector<int32_t>& BasicNormalizationContext::expectedDatetimeFormats() {
     if (formatsInUse_ == nullptr) {
-        const Dynamic* names = corrections_.findValue("expected_datetime_formats");
+        const Dynamic* names = corrections_.findValue(kExpectedFormatsKey);
         if (names != nullptr && names->kind() == Dynamic::LIST) {
             for (const Dynamic& name : names->asList()) {
                 if (name.kind() != Dynamic::STRING) continue;
@@ -75,7 +83,7 @@ const std::vector<int32_t>& BasicNormalizationContext::expectedDatetimeFormats()
 const Dynamic::Dictionary& BasicNormalizationContext::fieldDefaults() {
     if (!fieldDefaultsCache_) {
         fieldDefaultsCache_.emplace();
-        const Dynamic* defaults = corrections_.findValue("field_defaults");
+        const Dynamic* defaults = corrections_.findValue(kFieldDefaultsKey);
         if (defaults != nullptr && defaults->kind() == Dynamic::DICTIONARY) {
             *fieldDefaultsCache_ = defaults->asDictionary();
         }

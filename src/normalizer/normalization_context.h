@@ -32,7 +32,7 @@ class BasicNormalizationContext : public normalizer::AbstractNormalizationContex
     void traceNotMatched(int64_t id) override;
 
   private:
-    int64_t numberCorrection(const char* key, std::optional<int64_t>& cache);
+    int64_t numberCorrection(const Dynamic::String& key, std::optional<int64_t>& cache);
 
     Dynamic::Dictionary& messageRecord_;
     Dynamic::Dictionary corrections_;

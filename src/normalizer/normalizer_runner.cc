@@ -22,6 +22,7 @@ const Dynamic::String kNormalizedKey(Dynamic::String::InlineLiteral{}, "normaliz
 const Dynamic::String kTypeKey(Dynamic::String::InlineLiteral{}, "type");
 const Dynamic::String kTaxonomyVersionKey("taxonomy_version");
 const Dynamic::String kGeneratorKey(Dynamic::String::InlineLiteral{}, "generator");
+const Dynamic kGeneratorValue{Dynamic::String(kGeneratorVersion)};
 
 // A date-time that the event writer can print: valid, and its wall-clock day within the calendar.
 bool isPrintable(const utils::DateTime& time) {
@@ -53,7 +54,7 @@ NormalizationStatus normalizeWith(NormalizerRunner& runner, Dynamic::Dictionary&
     record[kNormalizedKey] = Dynamic(true);
     record[kTypeKey] = Dynamic(Dynamic::String(Dynamic::String::InlineLiteral{}, "norm"));
     record[kTaxonomyVersionKey] = Dynamic(runner.taxonomyVersion);
-    record[kGeneratorKey] = Dynamic(kGeneratorVersion);
+    record[kGeneratorKey] = kGeneratorValue;
     return NormalizationStatus::Normalized;
 }
 
@@ -114,7 +115,9 @@ NormalizationStatus validateMessage(const Dynamic::Dictionary& record) {
 }
 
 void removeDollarFields(Dynamic::Dictionary& record) {
-    for (auto entry = record.begin(); entry != record.end();) {
+    // The end position is the same before and after an erase: read it once.
+    const auto end = record.end();
+    for (auto entry = record.begin(); entry != end;) {
         if (!entry->key.empty() && entry->key[0] == '$') {
             entry = record.erase(entry);
         } else {

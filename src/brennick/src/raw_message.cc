@@ -149,13 +149,13 @@ utils::Dynamic::Dictionary wrapRawMessageObject(std::string_view line, std::stri
     Dynamic::Dictionary message;
     message.insert(Dynamic::String(kLiteral, "mime"), text(mime));
     message.insert(Dynamic::String(kLiteral, "tag"), text(tag));
-    message.insert(Dynamic::String(kLiteral, "input_id"), Dynamic(kZeroUuid));
-    message.insert(Dynamic::String(kLiteral, "recv_time"), Dynamic(kZeroTime));
+    message.insert(Dynamic::String(kLiteral, "input_id"), Dynamic(Dynamic::String(kZeroUuid, sizeof kZeroUuid - 1)));
+    message.insert(Dynamic::String(kLiteral, "recv_time"), Dynamic(Dynamic::String(kZeroTime, sizeof kZeroTime - 1)));
     message.insert(Dynamic::String(kLiteral, "uuid"), Dynamic(Dynamic::String(uuid, uuidLength)));
     message.insert(Dynamic::String(kLiteral, "body"), text(line));
-    message.insert(Dynamic::String(kLiteral, "type"), Dynamic("raw"));
-    message.insert(Dynamic::String(kLiteral, "recv_ipv4"), Dynamic("0.0.0.0"));
-    message.insert(Dynamic::String(kLiteral, "task_id"), Dynamic(kZeroUuid));
+    message.insert(Dynamic::String(kLiteral, "type"), Dynamic(Dynamic::String(kLiteral, "raw")));
+    message.insert(Dynamic::String(kLiteral, "recv_ipv4"), Dynamic(Dynamic::String(kLiteral, "0.0.0.0")));
+    message.insert(Dynamic::String(kLiteral, "task_id"), Dynamic(Dynamic::String(kZeroUuid, sizeof kZeroUuid - 1)));
     message.insert(Dynamic::String(kLiteral, "normalized"), Dynamic(false));
     return message;
 }
