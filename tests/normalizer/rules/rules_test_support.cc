@@ -27,53 +27,8 @@ Json join(std::initializer_list<Json> parts) {
     return out;
 }
 
-Json atom(const char* type, const Json& value) {
-    return R"({"type":")" + std::string(type) + R"(","value":)" + value + "}";
-}
-
 }  // namespace
 
-Json quote(const std::string& value) {
-    Json out = "\"";
-    for (const char c : value) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
-
-Json text(const std::string& value) { return atom("String", quote(value)); }
-Json number(int64_t value) { return atom("Number", std::to_string(value)); }
-Json var(const std::string& name) {
-    return R"({"type":"Variable","name":)" + quote(name) + R"(,"namespace":0})";
-}
-Json call(const std::string& name, std::initializer_list<Json> args) {
-    return R"({"type":"Builtin","name":)" + quote(name) + R"(,"args":[)" + join(args) + "]}";
-}
-Json statementCall(const std::string& name, std::initializer_list<Json> args) {
-    return R"({"type":"StBuiltin","name":)" + quote(name) + R"(,"args":[)" + join(args) + "]}";
-}
-Json assign(const std::string& target, const Json& value) {
-    return R"({"type":"StAssign","lvalue":)" + quote(target) + R"(,"namespace":0,"rvalue":)" +
-           value + "}";
-}
-Json statements(std::initializer_list<Json> list) {
-    return R"({"type":"StatementList","substatements":[)" + join(list) + "]}";
-}
-Json index(const Json& container, const Json& key) {
-    return R"({"type":"Index","expr":)" + container + R"(,"idx_expr":)" + key +
-           R"(,"list_illusion":false})";
-}
-Json exitStatement() { return R"({"type":"StExit"})"; }
-Json unknownStatement() { return R"({"type":"StUnknown"})"; }
 Json timeFrom(const std::string& secondsField) {
     return assign("time", call("epoch_to_datetime", {var(secondsField)}));
 }

@@ -10,25 +10,15 @@
 
 #include "normalizer/load_rules.h"
 #include "normalizer/normalizer_runner.h"
+#include "support/formula_json.h"
 #include "values/dynamic.h"
 
 namespace zv::siem::normalizer::testing {
 
-using Json = std::string;
+// The builders of formula JSON (quote, text, var, call, assign, ...) come from the shared test
+// support.
+using namespace zv::siem::testing::formula;
 
-Json quote(const std::string& text);
-
-// Formula nodes.
-Json text(const std::string& value);
-Json number(int64_t value);
-Json var(const std::string& name);
-Json call(const std::string& name, std::initializer_list<Json> args);
-Json statementCall(const std::string& name, std::initializer_list<Json> args);
-Json assign(const std::string& target, const Json& value);
-Json statements(std::initializer_list<Json> list);
-Json index(const Json& container, const Json& key);
-Json exitStatement();
-Json unknownStatement();
 // "time" = epoch_to_datetime(the record's field).
 Json timeFrom(const std::string& secondsField);
 
