@@ -4,6 +4,7 @@
 // the calendar's error for a value outside the calendar.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -46,6 +47,10 @@ struct DateTime {
 
     // Throws std::runtime_error("DateTime instance is in an invalid state.") when invalid.
     DynamicString toString() const;
+    // The same text written to out, which has room for kTextCapacity bytes; returns its length.
+    // Throws as toString does, before anything is written.
+    static constexpr size_t kTextCapacity = 64;
+    size_t writeText(char* out) const;
 };
 
 // Offset in seconds read from zone text ("GMT+3:00", "-05:30", "+0530", ...); 0 when no number.
