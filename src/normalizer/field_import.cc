@@ -106,7 +106,8 @@ bool importEventLogFields(const Dynamic::String& body, AbstractNormalizationCont
         }
     }
     Dynamic* userData = eventFields.findValue(kUserDataKey);
-    if (userData != nullptr) record.insertOrAssign(kUserDataField, ArgRef<Dynamic>::move(*userData));
+    if (userData != nullptr)
+        record.insertOrAssign(kUserDataField, ArgRef<Dynamic>::move(*userData));
     return true;
 }
 

@@ -252,8 +252,8 @@ size_t DateTime::writeText(char* text) const {
         }
         return static_cast<size_t>(at - text);
     }
-    int n = std::snprintf(text, kTextCapacity, "%d-%02d-%02dT%02d:%02d:%02d", d.year, d.month + 1, d.day,
-                      s.hour, s.minute, s.second);
+    int n = std::snprintf(text, kTextCapacity, "%d-%02d-%02dT%02d:%02d:%02d", d.year, d.month + 1,
+                          d.day, s.hour, s.minute, s.second);
     if (h == 0 && m == 0) {
         text[n++] = 'Z';
     } else {

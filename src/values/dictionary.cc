@@ -81,7 +81,7 @@ void assignValue(Dynamic& slot, ArgRef<Dynamic> value) {
 // hash's home slot comes from its high bits after a multiplication, since the low bits of FNV-1a
 // mix poorly. Only the dictionary that owns it changes it.
 class DynamicDictionary::SideIndex {
-public:
+  public:
     explicit SideIndex(uint64_t capacity)
         : slots_(new Slot[capacity]()), mask_(capacity - 1), shift_(64 - log2(capacity)) {}
 
@@ -124,7 +124,7 @@ public:
         return capacity;
     }
 
-private:
+  private:
     struct Slot {
         uint64_t hash;
         Node* node;
@@ -133,9 +133,7 @@ private:
     static uint64_t log2(uint64_t power) noexcept {
         return static_cast<uint64_t>(__builtin_ctzll(power));
     }
-    uint64_t home(uint64_t hash) const noexcept {
-        return (hash * 0x9e3779b97f4a7c15ull) >> shift_;
-    }
+    uint64_t home(uint64_t hash) const noexcept { return (hash * 0x9e3779b97f4a7c15ull) >> shift_; }
     void place(uint64_t hash, Node* node) noexcept {
         uint64_t i = home(hash);
         while (slots_[i].node != nullptr) i = (i + 1) & mask_;
@@ -143,7 +141,8 @@ private:
     }
     void grow() {
         const uint64_t capacity = (mask_ + 1) * 2;
-        std::unique_ptr<Slot[]> old = std::exchange(slots_, std::unique_ptr<Slot[]>(new Slot[capacity]()));
+        std::unique_ptr<Slot[]> old =
+            std::exchange(slots_, std::unique_ptr<Slot[]>(new Slot[capacity]()));
         const uint64_t oldCapacity = mask_ + 1;
         mask_ = capacity - 1;
         shift_ = 64 - log2(capacity);
@@ -247,7 +246,8 @@ void DynamicDictionary::pushFreeNode(Node* node) noexcept {
     Node* storage = makeNode();
     Node* node;
     try {
-        node = ::new (static_cast<void*>(storage)) Node{nullptr, key.construct(), value.construct()};
+        node =
+            ::new (static_cast<void*>(storage)) Node{nullptr, key.construct(), value.construct()};
     } catch (...) {
         pushFreeNode(storage);
         throw;

@@ -14,7 +14,7 @@
 namespace zv::siem::utils {
 
 class DictionaryKey {
-public:
+  public:
     DictionaryKey() : DictionaryKey(DynamicString()) {}
     explicit DictionaryKey(DynamicString text) noexcept
         : text_(std::move(text)),
@@ -26,7 +26,7 @@ public:
     uint64_t hash() const noexcept { return hash_; }
     uint64_t bucket() const noexcept { return bucket_; }
 
-private:
+  private:
     DynamicString text_;
     uint64_t hash_;
     uint64_t bucket_;

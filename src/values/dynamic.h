@@ -6,8 +6,8 @@
 #pragma once
 
 #include <concepts>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <type_traits>
 #include <vector>

@@ -371,7 +371,8 @@ int64_t DynamicString::toInt64(int base) const {
         if (*p == '-' || *p == '+') ++p;
         const char* const digits = p;
         int64_t value = 0;
-        while (p - digits < 18 && static_cast<unsigned>(*p - '0') < 10) value = value * 10 + (*p++ - '0');
+        while (p - digits < 18 && static_cast<unsigned>(*p - '0') < 10)
+            value = value * 10 + (*p++ - '0');
         if (p != digits && static_cast<unsigned>(*p - '0') >= 10) return negative ? -value : value;
     }
     return convertNumber<int64_t>(

@@ -99,9 +99,15 @@ TEST(ToolRunTest, EveryLineGivesWhatItGivesAlone) {
     const std::vector<std::string> lines = linesOf(messages());
     const std::string extras = R"({"extra":"x","$kept":"y","corrections":{"time_delta":7200,)"
                                R"("field_defaults":{"site":"hq","user":"nobody"}},)";
-    const std::vector<std::string> input = {
-        extras + lines[0].substr(1), "not json", R"({"a":[1,{"b":)", "[1,2]", lines[1],
-        R"({"mime":"TEXT","uuid":"no body"})", lines[6], extras + lines[2].substr(1), lines[3]};
+    const std::vector<std::string> input = {extras + lines[0].substr(1),
+                                            "not json",
+                                            R"({"a":[1,{"b":)",
+                                            "[1,2]",
+                                            lines[1],
+                                            R"({"mime":"TEXT","uuid":"no body"})",
+                                            lines[6],
+                                            extras + lines[2].substr(1),
+                                            lines[3]};
     for (const bool dumped : {false, true}) {
         SCOPED_TRACE(dumped ? "with the not-normalized file" : "events only");
         const std::string dump = tempPath("dump.jsonl");

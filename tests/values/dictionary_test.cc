@@ -305,10 +305,9 @@ TEST(DictionaryTest, MovedFromDictionaryCanBeClearedAndAssigned) {
     EXPECT_EQ(keysInOrder(source), (std::vector<std::string>{"a", "b"}));
 }
 
-
 // The chains the plain way: 53 lists of keys, newest first, each key with its number.
 class ChainModel {
-public:
+  public:
     bool insert(const std::string& key, int64_t value) {
         if (find(key) != nullptr) return false;
         auto& chain = chains_[Dictionary::bucketOf(S(key))];
@@ -351,7 +350,7 @@ public:
         return keys;
     }
 
-private:
+  private:
     std::array<std::vector<std::pair<std::string, int64_t>>, 53> chains_;
 };
 
@@ -373,7 +372,9 @@ void expectSameAsModel(Dictionary& d, ChainModel& model, const std::vector<std::
         const int64_t* expected = model.find(key);
         const Dynamic* found = d.findValue(S(key));
         ASSERT_EQ(found != nullptr, expected != nullptr) << key;
-        if (expected != nullptr) EXPECT_EQ(found->asNumber(), *expected) << key;
+        if (expected != nullptr) {
+            EXPECT_EQ(found->asNumber(), *expected) << key;
+        }
         EXPECT_EQ(d.findValue(DictionaryKey(key.c_str())), found) << key;
     }
 }
@@ -394,8 +395,8 @@ TEST(DictionaryTest, LargeDictionariesKeepTheChainsOrderAndFindEveryKey) {
         const std::string& key = universe[i];
         EXPECT_EQ(d.insert(S(key), Dynamic(value)).second, model.insert(key, value));
         ++value;
-        if (i == Dictionary::kIndexThreshold - 2 || i == Dictionary::kIndexThreshold ||
-            i == 300 || i + 1 == universe.size()) {
+        if (i == Dictionary::kIndexThreshold - 2 || i == Dictionary::kIndexThreshold || i == 300 ||
+            i + 1 == universe.size()) {
             SCOPED_TRACE("after " + std::to_string(i + 1) + " inserts");
             expectSameAsModel(d, model, universe);
         }
@@ -484,7 +485,8 @@ TEST(DictionaryTest, InsertOrAssignLooksUpOnceAndReplaces) {
     // A value taken from inside the replaced value itself.
     d.insertOrAssign(DictionaryKey("n"), Dynamic(build({"inner"})));
     Dynamic& nested = *d.findValue(S("n"));
-    d.insertOrAssign(DictionaryKey("n"), ArgRef<Dynamic>::copy(*nested.asDictionary().findValue(S("inner"))));
+    d.insertOrAssign(DictionaryKey("n"),
+                     ArgRef<Dynamic>::copy(*nested.asDictionary().findValue(S("inner"))));
     EXPECT_EQ(d.findValue(S("n"))->asNumber(), 0);
     EXPECT_EQ(keysInOrder(d), (std::vector<std::string>{"n", "a", "type", "body"}));
 }

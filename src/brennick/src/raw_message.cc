@@ -131,8 +131,8 @@ void wrapRawMessage(std::string_view line, std::string_view mime, std::string_vi
 namespace {
 
 using utils::ArgRef;
-using utils::Dynamic;
 using utils::DictionaryKey;
+using utils::Dynamic;
 
 // Parsing the wrapped text trims every string value of these four blank bytes.
 Dynamic trimmedText(std::string_view value) {

@@ -24,13 +24,13 @@ void wrapRawMessage(std::string_view line, std::string_view mime, std::string_vi
 // it in place of wrapping and parsing. The keys and the values that do not change from line to
 // line are made once, for the run.
 class RawMessageWrapper {
-public:
+  public:
     RawMessageWrapper(std::string_view mime, std::string_view tag);
 
     // Fills the empty record with the message of the line.
     void wrap(std::string_view line, utils::Dynamic::Dictionary& record) const;
 
-private:
+  private:
     utils::Dynamic mime_;
     utils::Dynamic tag_;
 };
