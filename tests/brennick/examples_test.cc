@@ -145,7 +145,7 @@ struct Shown {
 };
 
 std::vector<Shown> shownFiles(const std::vector<std::string>& guide) {
-    static const std::regex marker(R"(^(From )?`(examples/[^`]+)`:$)");
+    static const std::regex marker(R"(^(From )?`(examples/[^`]*[^`/])`:$)");
     std::vector<Shown> shown;
     for (size_t i = 0; i < guide.size(); ++i) {
         std::smatch match;
@@ -174,8 +174,8 @@ TEST(GuideTest, ShowsEveryExampleFileAsItIs) {
     const std::vector<Shown> shown = shownFiles(guide);
     for (const Shown& file : shown) {
         const std::string where = kGuide + ":" + std::to_string(file.line) + ": " + file.path;
-        if (!exists(file.path)) {
-            ADD_FAILURE() << where << " does not exist";
+        if (!fs::is_regular_file(sourcePath(file.path))) {
+            ADD_FAILURE() << where << " is not a file";
             continue;
         }
         std::string text = readFile(sourcePath(file.path));
