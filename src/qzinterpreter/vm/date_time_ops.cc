@@ -1,6 +1,6 @@
 // Date-time builtins: epoch seconds and milliseconds to and from DATETIME, the calendar fields of
-// the UTC view and the UTC offset. Any argument of another kind gives NIL. The calendar's own
-// error for a value beyond the year 9999 is not caught here and ends the run.
+// the UTC view and the UTC offset. Any argument of another kind gives NIL, and so does a date-time
+// whose UTC day lies outside the calendar for the calendar fields.
 #include <cstdint>
 
 #include "qzinterpreter/vm/virtual_machine.h"
@@ -36,6 +36,16 @@ const DateTime* dateTimeOrNil(VmState& state) noexcept {
     if (top.kind() == Dynamic::DATETIME) return &top.asDateTime();
     replaceWithNil(state);
     return nullptr;
+}
+
+// A field of the UTC view's day and time; NIL where that day lies outside the calendar (before
+// 1970 or after 9999), which a message's values or date-time arithmetic can produce.
+template <class Field>
+void utcCalendarField(VmState& state, Field field) {
+    if (const DateTime* value = dateTimeOrNil(state)) {
+        if (!value->hasCalendarDay(false)) return replaceWithNil(state);
+        state.stack.replaceTopWithValue(Dynamic(static_cast<int64_t>(field(*value))));
+    }
 }
 
 template <class Field>
@@ -78,27 +88,27 @@ void VirtualMachine::execDateTimeToEpochMs(const Instruction&, VmState& state) {
 }
 
 void VirtualMachine::execYear(const Instruction&, VmState& state) {
-    calendarField(state, [](const DateTime& value) { return value.year(false); });
+    utcCalendarField(state, [](const DateTime& value) { return value.year(false); });
 }
 
 void VirtualMachine::execMonth(const Instruction&, VmState& state) {
-    calendarField(state, [](const DateTime& value) { return value.month(false) + 1; });
+    utcCalendarField(state, [](const DateTime& value) { return value.month(false) + 1; });
 }
 
 void VirtualMachine::execDay(const Instruction&, VmState& state) {
-    calendarField(state, [](const DateTime& value) { return value.day(false); });
+    utcCalendarField(state, [](const DateTime& value) { return value.day(false); });
 }
 
 void VirtualMachine::execHour(const Instruction&, VmState& state) {
-    calendarField(state, [](const DateTime& value) { return value.hour(false); });
+    utcCalendarField(state, [](const DateTime& value) { return value.hour(false); });
 }
 
 void VirtualMachine::execMinute(const Instruction&, VmState& state) {
-    calendarField(state, [](const DateTime& value) { return value.minute(false); });
+    utcCalendarField(state, [](const DateTime& value) { return value.minute(false); });
 }
 
 void VirtualMachine::execSecond(const Instruction&, VmState& state) {
-    calendarField(state, [](const DateTime& value) { return value.second(false); });
+    utcCalendarField(state, [](const DateTime& value) { return value.second(false); });
 }
 
 void VirtualMachine::execTimeZone(const Instruction&, VmState& state) {
