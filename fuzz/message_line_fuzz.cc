@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -104,7 +105,11 @@ bool parseOptions(std::string_view optionsLine, brennick::CliOptions& options) {
     std::vector<const char*> argv;
     for (const std::string& arg : args) argv.push_back(arg.c_str());
     const brennick::Parser parser = brennick::makeCommandLineParser(options);
-    if (!parser.parse(static_cast<int>(argv.size()), argv.data())) return false;
+    try {
+        if (!parser.parse(static_cast<int>(argv.size()), argv.data())) return false;
+    } catch (const std::exception&) {
+        return false;  // an option value refused by its handler ("Unknown mime type: ...")
+    }
     if (options.help || options.version || options.verboseVersion) return false;
     return !(options.raw && options.mime.empty());
 }

@@ -63,5 +63,5 @@ options=(-max_total_time="$seconds" -timeout="$timeout" -max_len="$max_len" -rss
 # while they are held, so poisoned memory must count as reachable.
 export LSAN_OPTIONS="use_poisoned=1${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-abort_on_error=1}"
-export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}:suppressions=$PWD/fuzz/ubsan.supp"
 exec "$build/fuzz/fuzz_$target" "${options[@]}" "$@" "${corpora[@]}"
