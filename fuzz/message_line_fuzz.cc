@@ -118,7 +118,8 @@ bool parseOptions(std::string_view optionsLine, brennick::CliOptions& options) {
 // input message afterwards, and the outcome handed to the aspects.
 void runLines(const brennick::CliOptions& options, normalizer::NormalizerRunner& runner,
               brennick::AspectList& aspects, int inputFd) {
-    const bool keepInput = !options.notNormFile.empty() || options.mode == brennick::RunMode::Benchmark;
+    const bool keepInput =
+        !options.notNormFile.empty() || options.mode == brennick::RunMode::Benchmark;
     brennick::LineReader reader(inputFd, kLineReaderBlock);
     std::string_view line;
     while (reader.next(line)) {
@@ -170,7 +171,8 @@ uint64_t checkObjectLines(const std::string& text, const char* what) {
 // The count after the label in the statistics text.
 uint64_t statistic(const std::string& statistics, const char* label) {
     const size_t at = statistics.find(label);
-    if (at == std::string::npos) zv::siem::fuzz::failCheck("statistics lack a line", label, statistics);
+    if (at == std::string::npos)
+        zv::siem::fuzz::failCheck("statistics lack a line", label, statistics);
     return std::strtoull(statistics.c_str() + at + std::string_view(label).size(), nullptr, 10);
 }
 
@@ -195,14 +197,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         options.mode == brennick::RunMode::Trace ? runners.tracing : runners.basic;
     {
         brennick::AspectList aspects;
-        if (options.stat) brennick::addAspect(aspects, brennick::CollectStatisticsAspect(statistics));
+        if (options.stat)
+            brennick::addAspect(aspects, brennick::CollectStatisticsAspect(statistics));
         if (!options.notNormFile.empty()) {
-            brennick::addAspect(aspects, brennick::DumpNotNormalizedMsgsAspect(notNormalized.path()));
+            brennick::addAspect(aspects,
+                                brennick::DumpNotNormalizedMsgsAspect(notNormalized.path()));
         }
         if (options.mode == brennick::RunMode::Normal) {
             brennick::addAspect(aspects, brennick::PrintAllNormalizedMsgsAspect(out));
         } else if (options.mode == brennick::RunMode::Benchmark) {
-            brennick::addAspect(aspects, brennick::MeasureEpsAspect(runner, options.iterations, out));
+            brennick::addAspect(aspects,
+                                brennick::MeasureEpsAspect(runner, options.iterations, out));
         }
         runLines(options, runner, aspects, input.fd());
         brennick::notifyAspectsFinish(aspects);
@@ -215,8 +220,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const uint64_t normalizedCount = statistic(statistics.str(), "Normalized:");
         const uint64_t total = statistic(statistics.str(), "Total:");
         if (options.mode == brennick::RunMode::Normal && normalizedCount != outLines) {
-            zv::siem::fuzz::failCheck("events printed differ from the normalized count",
-                                      out.str(), statistics.str());
+            zv::siem::fuzz::failCheck("events printed differ from the normalized count", out.str(),
+                                      statistics.str());
         }
         if (!options.notNormFile.empty() && total - normalizedCount != notNormalizedLines) {
             zv::siem::fuzz::failCheck("-u lines differ from the not-normalized count",

@@ -97,7 +97,8 @@ void walkTraced(const zv::siem::normalizer::TextNormalizer& tree, const Dynamic:
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const auto [graphText, bodyBytes] = zv::siem::fuzz::splitAtNul(zv::siem::fuzz::bytesOf(data, size));
+    const auto [graphText, bodyBytes] =
+        zv::siem::fuzz::splitAtNul(zv::siem::fuzz::bytesOf(data, size));
     Dynamic seed;
     const Dynamic graphValue =
         zv::siem::utils::parseJson(graphText.data(), graphText.size(), seed, false);

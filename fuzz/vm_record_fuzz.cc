@@ -2,7 +2,8 @@
 // one), a NUL byte, and a record (a JSON object, read as an input line is: strings trimmed). A
 // formula that compiles runs over the record through a basic normalization context, with the
 // normalizer set of the per-line target's rules behind "submessage"; the record, without its "$"
-// fields, must then write as an event would. Exceptions of the run escape: the tool would end on them.
+// fields, must then write as an event would. Exceptions of the run escape: the tool would end on
+// them.
 #include <cstddef>
 #include <cstdint>
 #include <optional>

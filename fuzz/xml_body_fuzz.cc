@@ -20,8 +20,8 @@ void readInto(const Dynamic::String& body, Dynamic::Dictionary target, bool trim
         std::string written;
         zv::siem::utils::writeCompactJson(result, written);
     } else if (result.kind() != Dynamic::NIL) {
-        zv::siem::fuzz::failCheck("the XML reader returned neither a dictionary nor NIL", body.view(),
-                                  zv::siem::utils::kindName(result.kind()));
+        zv::siem::fuzz::failCheck("the XML reader returned neither a dictionary nor NIL",
+                                  body.view(), zv::siem::utils::kindName(result.kind()));
     }
 }
 
