@@ -11,7 +11,10 @@
 // The guide shows files verbatim: a line that is only "`examples/PATH`:" followed by a fenced
 // block shows the whole file (a `command` file is shown with "brennick " in front); a line
 // "From `examples/PATH`:" followed by a fenced block shows consecutive whole lines of the file.
-// Every example must be shown in the guide by its command.
+// Every example must be shown in the guide by its command. A table that follows a line
+// "<!-- rows checked against examples/NAME -->" shows example lines: in each row the code spans of
+// the second-to-last cell are texts of the example's input, and those of the last cell are what the
+// event of the same line holds, paired in order.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -121,8 +124,8 @@ TEST_P(ExampleTest, GivesItsExpectedOutputExactly) {
 std::string testName(const ::testing::TestParamInfo<std::string>& info) {
     std::string name = info.param == "examples" ? "top" : info.param.substr(9);
     std::replace_if(
-        name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); },
-        '_');
+        name.begin(), name.end(),
+        [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
     return name;
 }
 
@@ -186,6 +189,74 @@ TEST(GuideTest, ShowsEveryExampleFileAsItIs) {
         });
         EXPECT_TRUE(named) << kGuide << " does not show " << folder << "/command";
     }
+}
+
+// The code spans of a markdown table cell, in order.
+std::vector<std::string> codeSpans(const std::string& cell) {
+    std::vector<std::string> spans;
+    for (size_t open = cell.find('`'); open != std::string::npos; open = cell.find('`', open)) {
+        const size_t close = cell.find('`', open + 1);
+        if (close == std::string::npos) break;
+        spans.push_back(cell.substr(open + 1, close - open - 1));
+        open = close + 1;
+    }
+    return spans;
+}
+
+std::vector<std::string> tableCells(const std::string& row) {
+    std::vector<std::string> cells;
+    std::istringstream in(row.substr(1));
+    for (std::string cell; std::getline(in, cell, '|');) cells.push_back(cell);
+    return cells;
+}
+
+// A text as it stands inside a JSON string of a JSON-messages input.
+std::string jsonEscaped(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+TEST(GuideTest, TableRowsShowLinesOfTheirExample) {
+    static const std::regex marker(R"(^<!-- rows checked against (examples/[^ ]+) -->$)");
+    const std::vector<std::string> guide = linesOf(readFile(sourcePath(kGuide)));
+    int tables = 0;
+    for (size_t i = 0; i < guide.size(); ++i) {
+        std::smatch match;
+        if (!std::regex_match(guide[i], match, marker)) continue;
+        ++tables;
+        const std::string folder = match[1].str();
+        ASSERT_TRUE(exists(folder + "/command")) << kGuide << ":" << i + 1 << ": " << folder;
+        const std::string input = readCommand(folder).input;
+        const bool jsonInput = fs::path(input).extension() == ".jsonl";
+        const std::vector<std::string> inputs = linesOf(readFile(sourcePath(input)));
+        const std::vector<std::string> events =
+            linesOf(readFile(sourcePath(folder + "/events.jsonl")));
+        // The header and the delimiter row come first.
+        for (size_t row = i + 3; row < guide.size() && guide[row].rfind("|", 0) == 0; ++row) {
+            const std::string where = kGuide + ":" + std::to_string(row + 1);
+            const std::vector<std::string> cells = tableCells(guide[row]);
+            ASSERT_GE(cells.size(), 2u) << where;
+            const std::vector<std::string> texts = codeSpans(cells[cells.size() - 2]);
+            const std::vector<std::string> stored = codeSpans(cells[cells.size() - 1]);
+            EXPECT_FALSE(texts.empty()) << where << " shows no example";
+            ASSERT_EQ(texts.size(), stored.size()) << where;
+            for (size_t k = 0; k < texts.size(); ++k) {
+                bool found = false;
+                for (size_t line = 0; line < inputs.size() && line < events.size(); ++line) {
+                    const std::string text = jsonInput ? jsonEscaped(texts[k]) : texts[k];
+                    found = found || (inputs[line].find(text) != std::string::npos &&
+                                      events[line].find(stored[k]) != std::string::npos);
+                }
+                EXPECT_TRUE(found) << where << ": no line of " << folder << " reads " << texts[k]
+                                   << " into " << stored[k];
+            }
+        }
+    }
+    EXPECT_GT(tables, 0) << kGuide << " has no checked table";
 }
 
 }  // namespace
