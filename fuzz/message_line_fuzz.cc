@@ -2,9 +2,10 @@
 // line is the command line's options (split at blanks; the rules file is given by the target),
 // the rest is standard input. The options are parsed by the tool's own parser, lines are read by
 // its line reader, wrapped (raw mode) or read as JSON, normalized by the basic or tracing runner
-// and handed to the aspects that the options ask for. The not-normalized file is an in-memory
-// file, never a path from the input. Every event, benchmark and not-normalized line must read
-// back as one JSON object, and the statistics must count exactly the lines written.
+// and handed to the aspects that the options ask for, through output buffers as the tool's.
+// Standard output and the not-normalized file are in-memory files, never a path from the input.
+// Every event, benchmark and not-normalized line must read back as one JSON object, and the
+// statistics must count exactly the lines written.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -22,6 +24,7 @@
 #include "brennick/src/aspects.h"
 #include "brennick/src/line_reader.h"
 #include "brennick/src/options.h"
+#include "brennick/src/output_buffer.h"
 #include "brennick/src/raw_message.h"
 #include "fuzz_check.h"
 #include "normalizer/load_rules.h"
@@ -39,7 +42,8 @@ constexpr uint64_t kMaxIterations = 2;
 // Small blocks, so that lines cross the reader's block boundaries and its buffer grows.
 constexpr size_t kLineReaderBlock = 16;
 
-// An anonymous in-memory file: the standard input of one run, or the not-normalized file.
+// An anonymous in-memory file: the standard input or output of one run, or the not-normalized
+// file.
 class MemoryFile {
   public:
     explicit MemoryFile(const char* name) : fd_(memfd_create(name, 0)) {
@@ -115,12 +119,18 @@ bool parseOptions(std::string_view optionsLine, brennick::CliOptions& options) {
 }
 
 // The tool's line loop: every line wrapped or read, a copy normalized when an aspect reads the
-// input message afterwards, and the outcome handed to the aspects.
+// input message afterwards, and the outcome handed to the aspects. The whole lines gathered go
+// out before every read of the input.
 void runLines(const brennick::CliOptions& options, normalizer::NormalizerRunner& runner,
-              brennick::AspectList& aspects, int inputFd) {
+              brennick::AspectList& aspects, int inputFd, brennick::OutputBuffer& standardOutput,
+              brennick::OutputBuffer* notNormalizedFile) {
     const bool keepInput =
         !options.notNormFile.empty() || options.mode == brennick::RunMode::Benchmark;
-    brennick::LineReader reader(inputFd, kLineReaderBlock);
+    brennick::LineReader reader(inputFd, kLineReaderBlock, [&] {
+        standardOutput.writeOut();
+        if (notNormalizedFile != nullptr) notNormalizedFile->writeOut();
+        return true;
+    });
     std::string_view line;
     while (reader.next(line)) {
         Dynamic message;
@@ -181,6 +191,7 @@ uint64_t statistic(const std::string& statistics, const char* label) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Runners runners;
     static MemoryFile input("brennick-fuzz-input");
+    static MemoryFile output("brennick-fuzz-output");
     static MemoryFile notNormalized("brennick-fuzz-not-normalized");
 
     const std::string_view bytes = zv::siem::fuzz::bytesOf(data, size);
@@ -190,37 +201,43 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     options.iterations = std::min(options.iterations, kMaxIterations);
     input.hold(bytes.substr(std::min(lineEnd + 1, bytes.size())));
 
-    std::ostringstream out;
+    output.hold(std::string_view());
     std::ostringstream statistics;
     runners.traceOut.str(std::string());
     normalizer::NormalizerRunner& runner =
         options.mode == brennick::RunMode::Trace ? runners.tracing : runners.basic;
     {
+        brennick::OutputBuffer standardOutput(output.fd(), "standard output");
+        std::unique_ptr<brennick::OutputBuffer> notNormalizedFile;
         brennick::AspectList aspects;
-        if (options.stat)
+        if (options.stat) {
             brennick::addAspect(aspects, brennick::CollectStatisticsAspect(statistics));
+        }
         if (!options.notNormFile.empty()) {
-            brennick::addAspect(aspects,
-                                brennick::DumpNotNormalizedMsgsAspect(notNormalized.path()));
+            notNormalizedFile = brennick::openOutputFile(notNormalized.path());
+            brennick::addAspect(aspects, brennick::DumpNotNormalizedMsgsAspect(*notNormalizedFile));
         }
         if (options.mode == brennick::RunMode::Normal) {
-            brennick::addAspect(aspects, brennick::PrintAllNormalizedMsgsAspect(out));
+            brennick::addAspect(aspects, brennick::PrintAllNormalizedMsgsAspect(standardOutput));
         } else if (options.mode == brennick::RunMode::Benchmark) {
-            brennick::addAspect(aspects,
-                                brennick::MeasureEpsAspect(runner, options.iterations, out));
+            brennick::addAspect(
+                aspects, brennick::MeasureEpsAspect(runner, options.iterations, standardOutput));
         }
-        runLines(options, runner, aspects, input.fd());
+        runLines(options, runner, aspects, input.fd(), standardOutput, notNormalizedFile.get());
         brennick::notifyAspectsFinish(aspects);
+        standardOutput.writeOutAll();
+        if (notNormalizedFile != nullptr) notNormalizedFile->close();
     }
+    const std::string out = output.content();
 
-    const uint64_t outLines = checkObjectLines(out.str(), "standard output");
+    const uint64_t outLines = checkObjectLines(out, "standard output");
     const uint64_t notNormalizedLines =
         options.notNormFile.empty() ? 0 : checkObjectLines(notNormalized.content(), "the -u file");
     if (options.stat) {
         const uint64_t normalizedCount = statistic(statistics.str(), "Normalized:");
         const uint64_t total = statistic(statistics.str(), "Total:");
         if (options.mode == brennick::RunMode::Normal && normalizedCount != outLines) {
-            zv::siem::fuzz::failCheck("events printed differ from the normalized count", out.str(),
+            zv::siem::fuzz::failCheck("events printed differ from the normalized count", out,
                                       statistics.str());
         }
         if (!options.notNormFile.empty() && total - normalizedCount != notNormalizedLines) {
@@ -228,7 +245,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                       notNormalized.content(), statistics.str());
         }
         if (options.mode == brennick::RunMode::Benchmark && outLines != total) {
-            zv::siem::fuzz::failCheck("benchmark lines differ from the message count", out.str(),
+            zv::siem::fuzz::failCheck("benchmark lines differ from the message count", out,
                                       statistics.str());
         }
         const std::string trace = runners.traceOut.str();
