@@ -106,9 +106,11 @@ TEST(DateTimeFields, ZonesAndEpochsOfOtherValues) {
         {Opcode::TimeZone, At(2020, 1, 1, 2, 0, 0, -5, 30), N(-19800)},
         {Opcode::TimeZone, At(2020, 1, 1, 2, 0, 0), N(0)},
         {Opcode::Month, At(2020, 1, 1, 0, 0, 0), N(1)},
-        // The invalid date-time converts without overflow: its fields wrap in 64 bits.
-        {Opcode::DateTimeToEpochMs, Dt(kMin, kMin), N(kMin)},
-        {Opcode::DateTimeToEpoch, Dt(kMin, kMin), N(kMin / 1000 - kMin)},
+        // The invalid date-time has no instant or offset; a valid one far outside the calendar
+        // converts without overflow, its fields wrapping in 64 bits.
+        {Opcode::DateTimeToEpochMs, Dt(kMin, kMin), Nil()},
+        {Opcode::DateTimeToEpoch, Dt(kMin, kMin), Nil()},
+        {Opcode::TimeZone, Dt(kMin, kMin), Nil()},
         {Opcode::DateTimeToEpochMs, Dt(kMax, -kMax), N(kMax - 1000)},
     };
     for (const Case& c : cases) {
