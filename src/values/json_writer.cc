@@ -184,11 +184,11 @@ void writeString(const Dynamic::String& text, CompactBuffer& buffer) {
     buffer.commit(writeQuoted(text, buffer.reserve(quotedBound(text.length()))));
 }
 
-// A date-time as its quoted text, formatted straight into the buffer.
+// A date-time as its quoted text, formatted straight into the buffer; one without a text form
+// (invalid, or its day outside the calendar) as the empty text.
 void writeDateTime(const DateTime& time, CompactBuffer& buffer) {
     char* out = buffer.reserve(DateTime::kTextCapacity + 2);
-    // The text is written after the quote; a date-time that throws leaves the cursor unmoved.
-    const size_t length = time.writeText(out + 1);
+    const size_t length = time.hasCalendarDay(true) ? time.writeText(out + 1) : 0;
     out[0] = '"';
     out[length + 1] = '"';
     buffer.commit(out + length + 2);
@@ -272,7 +272,6 @@ void writeCompact(const Dynamic& value, CompactBuffer& buffer) {
         case Dynamic::LIST:
             return writeCompactArray(value.asList(), buffer);
         case Dynamic::DATETIME:
-            // Throws for an invalid or out-of-calendar value; callers write into a buffer first.
             return writeDateTime(value.asDateTime(), buffer);
         case Dynamic::NIL:
         case Dynamic::SLICE:
@@ -338,7 +337,7 @@ void writeJson(const Dynamic& value, Writer& writer) {
             writeArray(value.asList(), writer);
             return;
         case Dynamic::DATETIME: {
-            const Dynamic::String text = value.asDateTime().toString();
+            const Dynamic::String text = dateTimeText(value.asDateTime());
             writer.String(text.data(), sizeOf(text));
             return;
         }
@@ -379,8 +378,8 @@ Dynamic::String toCompactJson(const Dynamic& value) {
 }
 
 std::ostream& printJsonObject(std::ostream& out, const Dynamic::Dictionary& dictionary) {
-    // The whole object is made before anything is written, so a DATETIME that throws halfway
-    // leaves no partial line on the stream.
+    // The whole object is made before anything is written, so an error halfway (memory
+    // exhausted) leaves no partial line on the stream.
     CompactBuffer buffer;
     writeCompactObject(dictionary, buffer);
     out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
