@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# One large file of raw lines split over several brennick processes with GNU parallel, timed
+# beside one process on the same cores, with the events of every way compared (uuids aside):
+#   one        brennick RULES -r --mime TEXT < INPUT
+#   pipepart   parallel --pipepart --block -1 -a INPUT, each process writing its own files
+#   grouped    the same, all events on parallel's standard output
+#   pipe       parallel --pipe (1 MB blocks, one process per block) < INPUT
+# Usage: bash scripts/recipes/parallel.sh [INPUT RULES]
+#   Without arguments INPUT is a million lines made by repeating examples/sshd.log, and RULES
+#   examples/rules.json. CORES (default 0,1) are the cores that taskset allows, one process per
+#   core; ROUNDS (default 3) the number of alternated rounds, of which the median is shown.
+# Installs GNU parallel (apt-get) and builds build/release when missing; run by hand. Wall times
+# depend on what else the machine runs: the load average is printed before and after.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+repo=$(pwd)
+
+if ! command -v parallel > /dev/null; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends parallel
+fi
+tool=$repo/build/release/src/brennick/brennick
+if [ ! -x "$tool" ]; then
+  bash scripts/run-example.sh > /dev/null
+fi
+
+cores=${CORES:-0,1}
+rounds=${ROUNDS:-3}
+jobs=$(awk -F, '{print NF}' <<< "$cores")
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+if [ $# -eq 2 ]; then
+  input=$(realpath "$1")
+  rules=$(realpath "$2")
+else
+  input=$work/input.log
+  rules=$repo/examples/rules.json
+  awk -v n=1000000 '{ line[NR] = $0 } END { for (i = 0; i < n; i++) print line[i % NR + 1] }' \
+      examples/sshd.log > "$input"
+fi
+echo "input: $(wc -l < "$input") lines, $(($(stat -c %s "$input") / 1000000)) MB; rules: $rules"
+echo "cores: $cores ($jobs processes); $(nproc) cores in all; load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+
+run=("$tool" "$rules" -r --mime TEXT)
+one() { taskset -c "$cores" "${run[@]}" < "$input" > "$work/one.jsonl"; }
+pipepart() {
+  rm -f "$work"/part.*.jsonl
+  taskset -c "$cores" parallel --pipepart --block -1 -j "$jobs" -a "$input" \
+      "${run[*]} -u $work/not-normalized.{#}.jsonl > $work/part.{#}.jsonl"
+}
+grouped() {
+  taskset -c "$cores" parallel --pipepart --block -1 -j "$jobs" -a "$input" "${run[@]}" \
+      > "$work/grouped.jsonl"
+}
+pipe() { taskset -c "$cores" parallel --pipe -j "$jobs" "${run[@]}" < "$input" > "$work/pipe.jsonl"; }
+
+ways=(one pipepart grouped pipe)
+declare -A times
+TIMEFORMAT='%R %U %S'
+for round in $(seq "$rounds"); do
+  for way in "${ways[@]}"; do
+    measured=$( { time "$way" 2> "$work/$way.err"; } 2>&1 )
+    times[$way]+="$measured"$'\n'
+    printf 'round %d %-9s wall %s s, user %s s, system %s s\n' "$round" "$way" $measured
+  done
+done
+
+echo
+echo "median of $rounds rounds (CPU = user + system of all processes; load average now:" \
+     "$(cut -d' ' -f1-3 /proc/loadavg))"
+for way in "${ways[@]}"; do
+  printf '%s' "${times[$way]}" | sort -n | awk -v way="$way" -v n="$rounds" '
+    { wall[NR] = $1; cpu[NR] = $2 + $3 }
+    END {
+      m = int((n + 1) / 2)
+      if (way == "one") base = wall[m]
+      printf "%-9s wall %6.2f s  CPU %6.2f s\n", way, wall[m], cpu[m]
+    }'
+done | awk 'NR == 1 { base = $3 } { printf "%s  %.2fx the lines per second of one process\n", $0, base / $3 }'
+
+# The events must be the same in every way but for "uuid", which each process counts from
+# 00000000-0000-0000-0000-000000000001 in raw mode.
+echo
+masked() { sed 's/"uuid":"[^"]*"//' "$@"; }
+sorted() { masked "$@" | LC_ALL=C sort -S 20% | md5sum; }
+if cmp -s <(masked "$work/one.jsonl") <(masked $(ls -v "$work"/part.*.jsonl)); then
+  echo "pipepart: the files part.1 .. part.$jobs, joined in order, hold the events of one process"
+else
+  echo "pipepart: the events differ from those of one process" >&2
+  exit 1
+fi
+expected=$(sorted "$work/one.jsonl")
+for way in grouped pipe; do
+  if [ "$(sorted "$work/$way.jsonl")" != "$expected" ]; then
+    echo "$way: the events differ from those of one process" >&2
+    exit 1
+  fi
+  if cmp -s <(masked "$work/one.jsonl") <(masked "$work/$way.jsonl"); then
+    echo "$way: the same events in the same order"
+  else
+    echo "$way: the same events, in another order"
+  fi
+done
+repeated=$(cat "$work"/part.*.jsonl | grep -o '"uuid":"[^"]*"' | sort | uniq -d | wc -l)
+echo "uuids that stand in more than one event of the pipepart files: $repeated"
