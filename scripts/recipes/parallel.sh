@@ -69,17 +69,17 @@ for round in $(seq "$rounds"); do
 done
 
 echo
-echo "median of $rounds rounds (CPU = user + system of all processes; load average now:" \
-     "$(cut -d' ' -f1-3 /proc/loadavg))"
+echo "medians of $rounds rounds (CPU: user + system time of all its processes); load average now:" \
+     "$(cut -d' ' -f1-3 /proc/loadavg)"
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 for way in "${ways[@]}"; do
-  printf '%s' "${times[$way]}" | sort -n | awk -v way="$way" -v n="$rounds" '
-    { wall[NR] = $1; cpu[NR] = $2 + $3 }
-    END {
-      m = int((n + 1) / 2)
-      if (way == "one") base = wall[m]
-      printf "%-9s wall %6.2f s  CPU %6.2f s\n", way, wall[m], cpu[m]
-    }'
-done | awk 'NR == 1 { base = $3 } { printf "%s  %.2fx the lines per second of one process\n", $0, base / $3 }'
+  wall=$(printf '%s' "${times[$way]}" | awk '{ print $1 }' | median)
+  cpu=$(printf '%s' "${times[$way]}" | awk '{ print $2 + $3 }' | median)
+  [ "$way" = one ] && one_wall=$wall
+  awk -v way="$way" -v wall="$wall" -v cpu="$cpu" -v one="$one_wall" 'BEGIN {
+    printf "%-9s wall %6.2f s  CPU %6.2f s  %.2fx the lines per second of one process\n",
+           way, wall, cpu, one / wall }'
+done
 
 # The events must be the same in every way but for "uuid", which each process counts from
 # 00000000-0000-0000-0000-000000000001 in raw mode.

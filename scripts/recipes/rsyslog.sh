@@ -6,7 +6,9 @@
 # Then it shows what happens when brennick ends: it kills brennick, and once more after stopping
 # it with lines waiting in the pipe, and reports which lines came through and how to see it.
 # Installs rsyslog (apt-get) and builds build/release when missing; run as root by hand:
-#   bash scripts/recipes/rsyslog.sh        (BRENNICK_RECIPE_PORT=N for a port other than 10514)
+#   bash scripts/recipes/rsyslog.sh
+# BRENNICK_RECIPE_PORT=N takes another port than 10514; BRENNICK_RECIPE_KEEP=1 keeps the work
+# folder (configuration, events, logs) and prints its name.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 repo=$(pwd)
@@ -137,10 +139,20 @@ echo "== the counters of the brennick action (impstats)"
 grep ' brennick: ' "$work/stats.log" | tail -n 1
 
 echo
-echo "== rsyslog is stopped: it closes brennick's input, and brennick ends after the last line"
+echo "== rsyslog is stopped while two lines wait in brennick's pipe: it closes brennick's input,"
+echo "   and brennick reads what is left and ends"
+stopped=$(brennick_pid)
+kill -STOP "$stopped"
+send "$(marked before_stop_1)" "$(marked before_stop_2)"
+sleep 2
 kill "$rsyslog_pid"
+sleep 0.5
+kill -CONT "$stopped"
 wait "$rsyslog_pid" || true
 rsyslog_pid=
+for user in before_stop_1 before_stop_2; do
+  if has_user "$user"; then echo "$user: event written"; else echo "$user: lost"; fi
+done
 not_normalized=$(cat "$work"/not-normalized.*.jsonl | wc -l)
 echo "lines sent: $sent; events: $(event_count); not normalized: $not_normalized;" \
      "lost: $((sent - $(event_count) - not_normalized))"
