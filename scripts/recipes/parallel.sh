@@ -7,8 +7,10 @@
 #   pipe       parallel --pipe (1 MB blocks, one process per block) < INPUT
 # Usage: bash scripts/recipes/parallel.sh [INPUT RULES]
 #   Without arguments INPUT is a million lines made by repeating examples/sshd.log, and RULES
-#   examples/rules.json. CORES (default 0,1) are the cores that taskset allows, one process per
-#   core; ROUNDS (default 3) the number of alternated rounds, of which the median is shown.
+#   examples/rules.json. CORES (default 0,1) are the cores that taskset allows; JOBS (default:
+#   one per core in CORES) the number of processes; ROUNDS (default 3) the number of alternated
+#   rounds, of which the medians are shown; WAYS (default "one pipepart grouped pipe") the ways
+#   to run, "one" first.
 # Installs GNU parallel (apt-get) and builds build/release when missing; run by hand. Wall times
 # depend on what else the machine runs: the load average is printed before and after.
 set -euo pipefail
@@ -27,7 +29,12 @@ fi
 
 cores=${CORES:-0,1}
 rounds=${ROUNDS:-3}
-jobs=$(awk -F, '{print NF}' <<< "$cores")
+jobs=${JOBS:-$(awk -F, '{print NF}' <<< "$cores")}
+read -r -a ways <<< "${WAYS:-one pipepart grouped pipe}"
+if [ "${ways[0]}" != one ]; then
+  echo "WAYS must begin with one" >&2
+  exit 1
+fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -42,7 +49,7 @@ else
       examples/sshd.log > "$input"
 fi
 echo "input: $(wc -l < "$input") lines, $(($(stat -c %s "$input") / 1000000)) MB; rules: $rules"
-echo "cores: $cores ($jobs processes); $(nproc) cores in all; load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "cores: $cores, $jobs processes; $(nproc) cores in all; load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 run=("$tool" "$rules" -r --mime TEXT)
 one() { taskset -c "$cores" "${run[@]}" < "$input" > "$work/one.jsonl"; }
@@ -57,7 +64,6 @@ grouped() {
 }
 pipe() { taskset -c "$cores" parallel --pipe -j "$jobs" "${run[@]}" < "$input" > "$work/pipe.jsonl"; }
 
-ways=(one pipepart grouped pipe)
 declare -A times
 TIMEFORMAT='%R %U %S'
 for round in $(seq "$rounds"); do
@@ -86,23 +92,22 @@ done
 echo
 masked() { sed 's/"uuid":"[^"]*"//' "$@"; }
 sorted() { masked "$@" | LC_ALL=C sort -S 20% | md5sum; }
-if cmp -s <(masked "$work/one.jsonl") <(masked $(ls -v "$work"/part.*.jsonl)); then
-  echo "pipepart: the files part.1 .. part.$jobs, joined in order, hold the events of one process"
-else
-  echo "pipepart: the events differ from those of one process" >&2
-  exit 1
-fi
 expected=$(sorted "$work/one.jsonl")
-for way in grouped pipe; do
-  if [ "$(sorted "$work/$way.jsonl")" != "$expected" ]; then
+for way in "${ways[@]:1}"; do
+  if [ "$way" = pipepart ]; then
+    if ! cmp -s <(masked "$work/one.jsonl") <(masked $(ls -v "$work"/part.*.jsonl)); then
+      echo "pipepart: the events differ from those of one process" >&2
+      exit 1
+    fi
+    echo "pipepart: the files part.1 .. part.$jobs, joined in order, hold the events of one process"
+    repeated=$(cat "$work"/part.*.jsonl | grep -o '"uuid":"[^"]*"' | sort | uniq -d | wc -l)
+    echo "pipepart: uuids that stand in more than one event: $repeated"
+  elif [ "$(sorted "$work/$way.jsonl")" != "$expected" ]; then
     echo "$way: the events differ from those of one process" >&2
     exit 1
-  fi
-  if cmp -s <(masked "$work/one.jsonl") <(masked "$work/$way.jsonl"); then
+  elif cmp -s <(masked "$work/one.jsonl") <(masked "$work/$way.jsonl"); then
     echo "$way: the same events in the same order"
   else
     echo "$way: the same events, in another order"
   fi
 done
-repeated=$(cat "$work"/part.*.jsonl | grep -o '"uuid":"[^"]*"' | sort | uniq -d | wc -l)
-echo "uuids that stand in more than one event of the pipepart files: $repeated"
