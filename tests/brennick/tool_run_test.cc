@@ -93,6 +93,46 @@ TEST(ToolRunTest, LinesThatAreNoJsonObjectGetANoticeAndAreCountedNowhere) {
     std::remove(dump.c_str());
 }
 
+TEST(ToolRunTest, EveryLineGivesWhatItGivesAlone) {
+    // The line loop fills one input record and one event line after line: nothing a line leaves
+    // in them (extra members, corrections, "$" fields, a half-read text) reaches the next line.
+    const std::vector<std::string> lines = linesOf(messages());
+    const std::string extras = R"({"extra":"x","$kept":"y","corrections":{"time_delta":7200,)"
+                               R"("field_defaults":{"site":"hq","user":"nobody"}},)";
+    const std::vector<std::string> input = {extras + lines[0].substr(1),
+                                            "not json",
+                                            R"({"a":[1,{"b":)",
+                                            "[1,2]",
+                                            lines[1],
+                                            R"({"mime":"TEXT","uuid":"no body"})",
+                                            lines[6],
+                                            extras + lines[2].substr(1),
+                                            lines[3]};
+    for (const bool dumped : {false, true}) {
+        SCOPED_TRACE(dumped ? "with the not-normalized file" : "events only");
+        const std::string dump = tempPath("dump.jsonl");
+        std::vector<std::string> args = {rules()};
+        if (dumped) args = {"-u", dump, rules()};
+        ToolRun alone;
+        std::string aloneDump;
+        std::string together;
+        for (const std::string& line : input) {
+            const ToolRun run = runTool(args, line + "\n");
+            alone.out += run.out;
+            alone.err += run.err;
+            if (dumped) aloneDump += readFile(dump);
+            together += line + "\n";
+        }
+        const ToolRun run = runTool(args, together);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, alone.out);
+        EXPECT_EQ(run.err, alone.err);
+        if (dumped) EXPECT_EQ(readFile(dump), aloneDump);
+        EXPECT_EQ(linesOf(run.out).size(), 4u);
+        std::remove(dump.c_str());
+    }
+}
+
 TEST(ToolRunTest, CarriageReturnAfterTheObjectAndAFinalLineWithoutFeed) {
     const std::vector<std::string> lines = linesOf(messages());
     const ToolRun run = runTool({rules()}, lines[0] + "\r\n" + lines[1]);
@@ -158,9 +198,9 @@ TEST(ToolRunTest, BenchmarkWithoutIterationsWritesARateOfZero) {
     for (const std::string& line : lines) EXPECT_EQ(line.rfind("{\"eps\":0,\"raw\":{", 0), 0u);
 }
 
-TEST(ToolRunTest, AnErrorOnTheThirdMessageEndsTheRunAfterTwoEvents) {
-    // The branch "late" stores a date-time in the year 10000, which no event can be written with:
-    // printing the third event fails.
+TEST(ToolRunTest, DateTimeOutsideTheCalendarIsWrittenEmptyAndTheRunGoesOn) {
+    // The branch "late" stores a date-time in the year 10000, which has no text form: the event
+    // shows it as empty text, and the messages after it are still normalized.
     const std::string badRules = tempPath("rules.json");
     writeFile(badRules, R"({"_build_info":{"version":"1","taxonomy_version":"1"},
         "vertices":[{"id":1,"token":"BEGIN"},{"id":2,"token":"FORMAT","value":"TEXT"},
@@ -180,13 +220,11 @@ TEST(ToolRunTest, AnErrorOnTheThirdMessageEndsTheRunAfterTwoEvents) {
                                 "2020-01-01T00:00:02Z late\n2020-01-01T00:00:03Z ok\n");
     std::remove(badRules.c_str());
     const std::vector<std::string> events = linesOf(run.out);
-    ASSERT_EQ(events.size(), 2u);
-    EXPECT_NE(events[1].find(R"("time":"2020-01-01T00:00:01Z")"), std::string::npos);
-    // No statistics: the aspects are not told to finish.
-    EXPECT_EQ(run.err,
-              "Terminated due to exception, what(): provided number of days: (2932897) can't be "
-              "represented by the current implementation.\n");
-    EXPECT_EQ(run.status, 1);
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_NE(events[2].find(R"("late":"")"), std::string::npos) << events[2];
+    EXPECT_NE(events[3].find(R"("time":"2020-01-01T00:00:03Z")"), std::string::npos);
+    EXPECT_EQ(run.err, "Normalized:     4 (100.00%)\nNot normalized: 0 (0.00%)\nTotal:          4\n");
+    EXPECT_EQ(run.status, 0);
 }
 
 TEST(ToolRunTest, VersionLineNamesTheBareFileNameWhateverThePath) {
