@@ -15,8 +15,8 @@
 #include "brennick/src/line_reader.h"
 #include "brennick/src/options.h"
 #include "brennick/src/raw_message.h"
-#include "normalizer/load_rules.h"
 #include "normalizer/normalizer_runner.h"
+#include "normalizer/rules/load_rules.h"
 #include "values/json_reader.h"
 
 namespace zv::siem::brennick {
