@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 #include "normalizer/logparser/blank_bytes.h"
@@ -21,6 +24,8 @@ struct Frame {
     TextParseTreeNode* const* nextChild;
     TextParseTreeNode* const* lastChild;
 };
+// The inline frames of a path are left uninitialised: a walk fills only those it uses.
+static_assert(std::is_trivially_default_constructible_v<Frame>);
 
 // The walk keeps its path here rather than on the call stack, so that a long path (a consuming
 // self-loop over a large body) costs heap memory, not native stack. Short paths, the usual case,
@@ -73,19 +78,96 @@ bool reentered(Path& path, const TextParseTreeNode* node, const char* begin) {
     return false;
 }
 
+// The (token, position) pairs that the walk has given up: the token matched there, and every way
+// on through its children failed. An open-addressing set of pointer pairs; the first slots live
+// in the object and are cleared only when the first pair comes, so a walk that never gives a
+// token up pays nothing for it.
+class FailedPairs {
+public:
+    FailedPairs() = default;
+    FailedPairs(const FailedPairs&) = delete;
+    FailedPairs& operator=(const FailedPairs&) = delete;
+
+    bool contains(const TextParseTreeNode* node, const char* at) const noexcept {
+        if (count_ == 0) return false;
+        for (size_t i = slotOf(node, at);; i = (i + 1) & mask_) {
+            const Pair& pair = pairs_[i];
+            if (pair.node == node && pair.at == at) return true;
+            if (pair.node == nullptr) return false;
+        }
+    }
+
+    // Precondition: the pair is not in the set.
+    void insert(const TextParseTreeNode* node, const char* at) {
+        if (count_ == 0 && pairs_ == inline_) std::memset(inline_, 0, sizeof inline_);
+        // At most half full, so that a probe ends soon at an empty slot.
+        if (2 * (count_ + 1) > mask_ + 1) grow();
+        place(node, at);
+        ++count_;
+    }
+
+private:
+    struct Pair {
+        const TextParseTreeNode* node;
+        const char* at;
+    };
+    static_assert(std::is_trivially_default_constructible_v<Pair>);
+    static constexpr size_t kInline = 32;
+
+    size_t slotOf(const TextParseTreeNode* node, const char* at) const noexcept {
+        const uint64_t mixed = (reinterpret_cast<uintptr_t>(node) * 0x9E3779B97F4A7C15ULL) ^
+                               reinterpret_cast<uintptr_t>(at);
+        return static_cast<size_t>((mixed * 0xC2B2AE3D27D4EB4FULL) >> 32) & mask_;
+    }
+    void place(const TextParseTreeNode* node, const char* at) noexcept {
+        size_t i = slotOf(node, at);
+        while (pairs_[i].node != nullptr) i = (i + 1) & mask_;
+        pairs_[i] = Pair{node, at};
+    }
+    void grow() {
+        const size_t capacity = 2 * (mask_ + 1);
+        auto larger = std::make_unique<Pair[]>(capacity);  // value-initialised: all empty
+        Pair* const old = pairs_;
+        const size_t oldCapacity = mask_ + 1;
+        pairs_ = larger.get();
+        mask_ = capacity - 1;
+        for (size_t i = 0; i < oldCapacity; ++i)
+            if (old[i].node != nullptr) place(old[i].node, old[i].at);
+        heap_ = std::move(larger);
+    }
+
+    Pair inline_[kInline];
+    Pair* pairs_ = inline_;
+    size_t mask_ = kInline - 1;
+    size_t count_ = 0;
+    std::unique_ptr<Pair[]> heap_;
+};
+
 }  // namespace
 
 void TextParseTreeNode::addChild(TextParseTreeNode& child) { children_.push_back(&child); }
 
+// Why a pair that was given up may be skipped for the rest of the walk. The walk ends at its first
+// END token, so it keeps this invariant: from a given-up pair, every way to an END token passes
+// through a pair that is on the path now. It holds when a pair is given up, since each of its
+// children was then on the path, given up before, or not matched (a way that comes back to the
+// pair is cut at its last visit); pushing keeps it, and a pop is such a giving up. So a given-up
+// pair met again would fail again, whatever the re-entry rule cut while it was explored, and the
+// walk that skips it finds the same path, stores the same values and returns the same formula.
+// Each pair then joins the path at most once, which bounds a walk by tokens times positions where
+// the full walk can take time exponential in the body. The skip also skips match calls, so a tree
+// whose tokens report every attempt (trace mode) walks in full and its report stays the same.
 const FormulaProgram* TextParseTreeNode::parse(const char* begin, const char* end,
                                                AbstractNormalizationContext& context) const {
+    const bool remember = !reportsMatchAttempts();
     Path path;
+    FailedPairs failed;
     const TextParseTreeNode* node = this;
     const char* from = begin;
     for (;;) {
         // Try `node` at `from`; on a match it either ends the walk or joins the path.
         const char* at = skipBlanks(from, end);
-        if (!reentered(path, node, at)) {
+        if (!reentered(path, node, at) && !failed.contains(node, at)) {
             const MatchResult result = node->match(at, end, context);
             if (result.matched) {
                 if (!node->children_.empty()) {
@@ -113,6 +195,7 @@ const FormulaProgram* TextParseTreeNode::parse(const char* begin, const char* en
                 from = frame.position;
                 break;
             }
+            if (remember) failed.insert(frame.node, frame.begin);
             path.pop();
         }
     }
