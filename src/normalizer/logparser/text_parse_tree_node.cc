@@ -7,6 +7,7 @@
 #include <memory>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "normalizer/logparser/blank_bytes.h"
 
@@ -31,7 +32,7 @@ static_assert(std::is_trivially_default_constructible_v<Frame>);
 // self-loop over a large body) costs heap memory, not native stack. Short paths, the usual case,
 // stay in the inline frames and allocate nothing; a longer one moves to one growing heap block.
 class Path {
-public:
+  public:
     Path() = default;
     Path(const Path&) = delete;
     Path& operator=(const Path&) = delete;
@@ -47,7 +48,7 @@ public:
     }
     void pop() noexcept { --size_; }
 
-private:
+  private:
     static constexpr size_t kInline = 48;
 
     void grow() {
@@ -83,7 +84,7 @@ bool reentered(Path& path, const TextParseTreeNode* node, const char* begin) {
 // in the object and are cleared only when the first pair comes, so a walk that never gives a
 // token up pays nothing for it.
 class FailedPairs {
-public:
+  public:
     FailedPairs() = default;
     FailedPairs(const FailedPairs&) = delete;
     FailedPairs& operator=(const FailedPairs&) = delete;
@@ -106,7 +107,7 @@ public:
         ++count_;
     }
 
-private:
+  private:
     struct Pair {
         const TextParseTreeNode* node;
         const char* at;
@@ -143,6 +144,101 @@ private:
     std::unique_ptr<Pair[]> heap_;
 };
 
+// The texts that the stores of one successful path put in front of the same entry.
+// storeCapturedText puts each new text in front of the entry's STRING; done one store at a time
+// that copies the whole text so far on every store, quadratic for a token that loops over a long
+// body. While a path stores, a join is active: an entry that receives a text in front of a STRING
+// holds a marker (a SLICE pointing at the join; no token stores a SLICE) and its texts are kept
+// aside as views of their bytes, which live in the body or in the tokens; finish writes each
+// entry once, in time linear in its text. A token that assigns the entry overwrites the marker,
+// which drops the texts kept for it as it would have dropped the joined text.
+class CapturedTextJoin {
+  public:
+    CapturedTextJoin() noexcept : previous_(active_) { active_ = this; }
+    CapturedTextJoin(const CapturedTextJoin&) = delete;
+    CapturedTextJoin& operator=(const CapturedTextJoin&) = delete;
+    // An entry that still holds its marker (a store or finish threw) gets its old STRING back.
+    ~CapturedTextJoin() {
+        for (size_t i = 0; i < entries_.size(); ++i)
+            if (holdsMarker(*entries_[i].value, i))
+                *entries_[i].value = std::move(entries_[i].base);
+        active_ = previous_;
+    }
+
+    // The join of the path storing now on this thread, or null.
+    static CapturedTextJoin* active() noexcept { return active_; }
+
+    // Takes the text [begin, end) that goes in front of the value when the value is a STRING or
+    // an entry of this join; false (nothing taken) for any other value.
+    bool take(Dynamic& value, const char* begin, const char* end) {
+        const size_t length = static_cast<size_t>(end - begin);
+        size_t index;
+        if (value.kind() == Dynamic::SLICE && value.slicePayload().data() == marker()) {
+            index = static_cast<size_t>(value.slicePayload().size());
+        } else if (value.kind() == Dynamic::STRING) {
+            index = entries_.size();
+            Entry& entry = entries_.emplace_back(Entry{&value, std::move(value.asString()), 0, 0});
+            entry.length = entry.base.length();
+            value = Dynamic(utils::Slice(marker(), index));
+        } else {
+            return false;
+        }
+        pieces_.push_back(Piece{index, begin, length});
+        entries_[index].length += length + 1;
+        return true;
+    }
+
+    // Writes every entry that still holds its marker: its texts in message order (the reverse of
+    // the stores), each followed by one space, then the old STRING.
+    void finish() {
+        if (entries_.empty()) return;
+        std::vector<Dynamic::String> texts(entries_.size());
+        for (size_t i = 0; i < entries_.size(); ++i)
+            if (holdsMarker(*entries_[i].value, i))
+                texts[i] = Dynamic::String(entries_[i].length, ' ');
+        for (size_t p = pieces_.size(); p > 0; --p) {
+            const Piece& piece = pieces_[p - 1];
+            Entry& entry = entries_[piece.entry];
+            // No text: the entry was assigned over since (a joined text is never empty).
+            if (texts[piece.entry].empty()) continue;
+            std::memcpy(texts[piece.entry].data() + entry.written, piece.begin, piece.length);
+            entry.written += piece.length + 1;
+        }
+        for (size_t i = 0; i < entries_.size(); ++i) {
+            Entry& entry = entries_[i];
+            if (!holdsMarker(*entry.value, i)) continue;
+            std::memcpy(texts[i].data() + entry.written, entry.base.data(), entry.base.length());
+            *entry.value = Dynamic(std::move(texts[i]));
+        }
+    }
+
+  private:
+    struct Entry {
+        Dynamic* value;        // the record's entry: nodes stay put while the path stores
+        Dynamic::String base;  // the STRING the entry held before its first kept text
+        size_t length;         // of the joined text
+        size_t written;        // bytes of the joined text placed so far
+    };
+    struct Piece {
+        size_t entry;
+        const char* begin;
+        size_t length;
+    };
+
+    const char* marker() const noexcept { return reinterpret_cast<const char*>(this); }
+    bool holdsMarker(const Dynamic& value, size_t index) const noexcept {
+        return value.kind() == Dynamic::SLICE && value.slicePayload().data() == marker() &&
+               value.slicePayload().size() == index;
+    }
+
+    static thread_local CapturedTextJoin* active_;
+    CapturedTextJoin* previous_;
+    std::vector<Entry> entries_;
+    std::vector<Piece> pieces_;
+};
+
+thread_local CapturedTextJoin* CapturedTextJoin::active_ = nullptr;
+
 }  // namespace
 
 void TextParseTreeNode::addChild(TextParseTreeNode& child) { children_.push_back(&child); }
@@ -177,11 +273,13 @@ const FormulaProgram* TextParseTreeNode::parse(const char* begin, const char* en
                 } else if (const FormulaProgram* program = node->formula()) {
                     // Success: the path stores from the END token upward, so texts that
                     // storeCapturedText puts in front end up in message order.
+                    CapturedTextJoin join;
                     for (size_t i = path.size(); i > 0; --i) {
                         const Frame& frame = path.at(i - 1);
                         if (frame.node->hasReference())
                             frame.node->store(frame.begin, frame.position, context);
                     }
+                    join.finish();
                     return program;
                 }
             }
@@ -209,6 +307,8 @@ void storeCapturedText(AbstractNormalizationContext& context, const Dynamic::Str
         utils::ArgRef<Dynamic::String>::copy(reference), utils::ArgRef<Dynamic>::move(text));
     if (inserted) return;
     Dynamic& value = entry->value;
+    if (CapturedTextJoin* join = CapturedTextJoin::active(); join && join->take(value, begin, end))
+        return;
     if (value.kind() == Dynamic::STRING) {
         Dynamic::String& joined = text.asString();
         joined.append(' ');

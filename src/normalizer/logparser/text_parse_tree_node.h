@@ -63,6 +63,8 @@ private:
 
 // The store of the text-capturing tokens: the record's entry under reference becomes the bytes
 // [begin, end), followed by one space and the old text when the entry already held a STRING.
+// While the walk's successful path stores, the texts put in front of one entry are kept aside
+// and the entry is written once after the path's last store: the same text, in linear time.
 void storeCapturedText(AbstractNormalizationContext& context,
                        const utils::Dynamic::String& reference, const char* begin, const char* end);
 

@@ -23,9 +23,9 @@
 #include "normalizer/logparser/pattern_tokens.h"
 #include "normalizer/logparser/rest_token.h"
 #include "normalizer/logparser/string_token.h"
+#include "normalizer/logparser/token_test_support.h"
 #include "normalizer/logparser/until_token.h"
 #include "normalizer/logparser/word_token.h"
-#include "normalizer/logparser/token_test_support.h"
 #include "normalizer/support/fake_formula.h"
 #include "normalizer/support/record_context.h"
 #include "values/value_text.h"
@@ -50,7 +50,7 @@ struct TooLong {};
 // A token of the tree under test: it forwards to a real token, logs each attempt and store, and
 // says that it reports its attempts when the shared flag is set (as a tracer does).
 class LoggedToken : public TextParseTreeNode {
-public:
+  public:
     LoggedToken(int id, std::unique_ptr<TextParseTreeNode> inner, Log*& log, const bool& reports)
         : id_(id), inner_(std::move(inner)), log_(log), reports_(reports) {}
 
@@ -72,7 +72,7 @@ public:
     // The body the walk is over; offsets in the log are counted from it.
     static inline const char* body = nullptr;
 
-private:
+  private:
     std::string tag(const char* at) const {
         return std::to_string(id_) + "@" + std::to_string(at - body);
     }
@@ -85,9 +85,10 @@ private:
 
 // The walk as first written: recursive, one call per token tried, the path kept for the re-entry
 // rule only, nothing remembered between tries.
-const FormulaProgram* plainParse(const TextParseTreeNode& node, const char* from, const char* end,
-                                 AbstractNormalizationContext& context,
-                                 std::vector<std::pair<const TextParseTreeNode*, const char*>>& path) {
+const FormulaProgram* plainParse(
+    const TextParseTreeNode& node, const char* from, const char* end,
+    AbstractNormalizationContext& context,
+    std::vector<std::pair<const TextParseTreeNode*, const char*>>& path) {
     const char* at = skipBlanks(from, end);
     for (const auto& [onPath, position] : path)
         if (onPath == &node && position == at) return nullptr;
@@ -96,7 +97,8 @@ const FormulaProgram* plainParse(const TextParseTreeNode& node, const char* from
     if (node.children().empty()) return node.formula();
     path.emplace_back(&node, at);
     for (const TextParseTreeNode* child : node.children()) {
-        if (const FormulaProgram* program = plainParse(*child, result.position, end, context, path)) {
+        if (const FormulaProgram* program =
+                plainParse(*child, result.position, end, context, path)) {
             if (node.hasReference()) node.store(at, result.position, context);
             path.pop_back();
             return program;
@@ -108,7 +110,7 @@ const FormulaProgram* plainParse(const TextParseTreeNode& node, const char* from
 
 // One tree of logged tokens, built by hand.
 class Tree {
-public:
+  public:
     TextParseTreeNode& add(std::unique_ptr<TextParseTreeNode> inner) {
         tokens_.push_back(std::make_unique<LoggedToken>(static_cast<int>(tokens_.size()),
                                                         std::move(inner), log_, reports_));
@@ -160,18 +162,17 @@ public:
         } catch (const TooLong&) {
             outcome.stopped = true;
         }
-        outcome.reached =
-            program ? static_cast<const FakeFormula*>(program)
-                          ->value.asDictionary()
-                          .findValue(Dynamic::String("name"))
-                          ->asString()
-                          .toStdString()
-                    : "none";
+        outcome.reached = program ? static_cast<const FakeFormula*>(program)
+                                        ->value.asDictionary()
+                                        .findValue(Dynamic::String("name"))
+                                        ->asString()
+                                        .toStdString()
+                                  : "none";
         outcome.record = utils::toStdString(record);
         return outcome;
     }
 
-private:
+  private:
     std::vector<std::unique_ptr<LoggedToken>> tokens_;
     size_t links_ = 0;
     Log* log_ = nullptr;
@@ -186,7 +187,7 @@ size_t attemptBound(const Tree& tree, const std::string& body) {
 
 // A token that matches everywhere without consuming and stores the empty text.
 class EmptyToken : public TextParseTreeNode {
-public:
+  public:
     explicit EmptyToken(const char* reference) : reference_(reference) {}
     MatchResult match(const char* begin, const char*,
                       AbstractNormalizationContext&) const override {
@@ -198,7 +199,7 @@ public:
     }
     bool hasReference() const override { return !reference_.empty(); }
 
-private:
+  private:
     Dynamic::String reference_;
 };
 
@@ -211,17 +212,39 @@ void generate(Tree& tree, std::mt19937& random) {
     for (size_t i = 0; i < count; ++i) {
         const std::string ref = std::string(R"({"reference":")") + references[pick(3)] + "\"";
         switch (pick(12)) {
-            case 0: tree.token<WordToken>(ref + R"(,"value":"a"})"); break;
-            case 1: tree.token<WordToken>(ref + "}"); break;
-            case 2: tree.token<StringToken>(ref + "}"); break;
-            case 3: tree.token<HostnameToken>(ref + "}"); break;
-            case 4: tree.token<WordDashToken>(ref + "}"); break;
-            case 5: tree.token<LiteralToken>(ref + "}"); break;
-            case 6: tree.token<NumberToken>(ref + "}"); break;
-            case 7: tree.token<UntilToken>(ref + R"(,"value":";"})"); break;
-            case 8: tree.token<RestToken>(ref + "}"); break;
-            case 9: tree.token<CsvToken>(ref + "}"); break;
-            default: tree.add(std::make_unique<EmptyToken>(references[pick(3)])); break;
+            case 0:
+                tree.token<WordToken>(ref + R"(,"value":"a"})");
+                break;
+            case 1:
+                tree.token<WordToken>(ref + "}");
+                break;
+            case 2:
+                tree.token<StringToken>(ref + "}");
+                break;
+            case 3:
+                tree.token<HostnameToken>(ref + "}");
+                break;
+            case 4:
+                tree.token<WordDashToken>(ref + "}");
+                break;
+            case 5:
+                tree.token<LiteralToken>(ref + "}");
+                break;
+            case 6:
+                tree.token<NumberToken>(ref + "}");
+                break;
+            case 7:
+                tree.token<UntilToken>(ref + R"(,"value":";"})");
+                break;
+            case 8:
+                tree.token<RestToken>(ref + "}");
+                break;
+            case 9:
+                tree.token<CsvToken>(ref + "}");
+                break;
+            default:
+                tree.add(std::make_unique<EmptyToken>(references[pick(3)]));
+                break;
         }
     }
     tree.end("e1");
