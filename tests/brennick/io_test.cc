@@ -39,6 +39,9 @@ struct LinesCase {
     std::vector<std::string> lines;
 };
 
+// A failing row prints as its name, not as a dump of its bytes.
+void PrintTo(const LinesCase& c, std::ostream* os) { *os << c.name; }
+
 class LineReaderTest : public ::testing::TestWithParam<LinesCase> {};
 
 TEST_P(LineReaderTest, CutsTheLines) {

@@ -22,6 +22,9 @@ struct AnswerCase {
     int status;
 };
 
+// A failing row prints as its name, not as a dump of its bytes.
+void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
+
 class ToolAnswerTest : public ::testing::TestWithParam<AnswerCase> {};
 
 TEST_P(ToolAnswerTest, WritesExactlyThisAndExits) {

@@ -38,6 +38,9 @@ struct LoadErrorCase {
     const char* error;
 };
 
+// A failing row prints as its name, not as a dump of its bytes.
+void PrintTo(const LoadErrorCase& c, std::ostream* os) { *os << c.name; }
+
 class LoadRulesErrorTest : public ::testing::TestWithParam<LoadErrorCase> {};
 
 TEST_P(LoadRulesErrorTest, ReportsTheFirstFault) {

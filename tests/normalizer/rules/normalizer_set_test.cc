@@ -141,6 +141,9 @@ struct BuildErrorCase {
     std::string error;
 };
 
+// A failing row prints as its name, not as a dump of its bytes.
+void PrintTo(const BuildErrorCase& c, std::ostream* os) { *os << c.name; }
+
 class NormalizerBuildErrorTest : public ::testing::TestWithParam<BuildErrorCase> {};
 
 TEST_P(NormalizerBuildErrorTest, FailsWithItsText) {

@@ -62,6 +62,9 @@ struct SubmessageCase {
     std::string event;
 };
 
+// A failing row prints as its name, not as a dump of its bytes.
+void PrintTo(const SubmessageCase& c, std::ostream* os) { *os << c.name; }
+
 class SubmessageTest : public ::testing::TestWithParam<SubmessageCase> {};
 
 TEST_P(SubmessageTest, NormalizesIntoTheSameRecord) {

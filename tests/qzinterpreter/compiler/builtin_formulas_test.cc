@@ -17,6 +17,9 @@ struct BuiltinCase {
     const char* expected;
 };
 
+// A failing row prints as its name, not as a dump of its bytes.
+void PrintTo(const BuiltinCase& c, std::ostream* os) { *os << c.name; }
+
 const char* const kRecord = R"({"s":"abc","l":[1,2],"n":null,"d":{"k":1}})";
 
 const std::string kLongBlanks(40000, ' ');

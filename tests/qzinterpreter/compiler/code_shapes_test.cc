@@ -19,6 +19,9 @@ struct ShapeCase {
     const char* code;  // without the closing "Halt 0\nHaltWithResult\n"
 };
 
+// A failing row prints as its name, not as a dump of its bytes.
+void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.name; }
+
 class CodeShapesTest : public ::testing::TestWithParam<ShapeCase> {};
 
 TEST_P(CodeShapesTest, CompilesTo) {

@@ -18,6 +18,9 @@ struct ErrorCase {
     std::string error;
 };
 
+// A failing row prints as its name, not as a dump of its bytes.
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
+
 const std::string kNamespaceError = "Incompatible AST, number of namespaces using inside AST: ";
 const std::string kReplaceError =
     "QZ builtin 'replace': third arguement type must be string literal.";

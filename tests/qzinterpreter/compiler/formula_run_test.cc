@@ -21,6 +21,9 @@ struct FormulaCase {
     int32_t code = 0;
 };
 
+// A failing row prints as its name, not as a dump of its bytes.
+void PrintTo(const FormulaCase& c, std::ostream* os) { *os << c.name; }
+
 class FormulaRunTest : public ::testing::TestWithParam<FormulaCase> {};
 
 TEST_P(FormulaRunTest, ChangesTheRecord) {

@@ -1,0 +1,263 @@
+// The examples and the rules guide, checked against the built executable.
+//
+// An example is `examples/` itself or one folder below it that holds a `command` file: one line,
+// the arguments after `brennick` as a user types them from the repository root, then "<" and the
+// input file (paths start with "examples/"; arguments hold no blanks). Its expected results sit
+// beside the command: standard output in `events.jsonl` (or `stdout.txt` for output that is not
+// events), standard error in `stderr.txt` (none: empty), the exit status in `exit-status` (none:
+// 0), and for a `-u FILE` argument the file of that name in the folder; the run writes the -u file
+// to a temporary path and compares it. All compare byte for byte.
+//
+// The guide shows files verbatim: a line that is only "`examples/PATH`:" followed by a fenced
+// block shows the whole file (a `command` file is shown with "brennick " in front); a line
+// "From `examples/PATH`:" followed by a fenced block shows consecutive whole lines of the file.
+// Every example must be shown in the guide by its command. A table that follows a line
+// "<!-- rows checked against examples/NAME -->" shows example lines: in each row the code spans of
+// the second-to-last cell are texts of the example's input, and those of the last cell are what the
+// event of the same line holds, paired in order.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tool_run.h"
+
+namespace zv::siem::brennick::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kSource = BRENNICK_SOURCE_DIR;
+const std::string kGuide = "docs/rules.md";
+
+std::string sourcePath(const std::string& relative) { return kSource + "/" + relative; }
+bool exists(const std::string& relative) { return fs::exists(sourcePath(relative)); }
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// The example folders relative to the repository root: "examples" and its subfolders with a
+// command, sorted.
+std::vector<std::string> exampleFolders() {
+    std::vector<std::string> folders;
+    if (exists("examples/command")) folders.push_back("examples");
+    for (const fs::directory_entry& entry : fs::directory_iterator(sourcePath("examples"))) {
+        const std::string folder = "examples/" + entry.path().filename().string();
+        if (entry.is_directory() && exists(folder + "/command")) folders.push_back(folder);
+    }
+    std::sort(folders.begin(), folders.end());
+    return folders;
+}
+
+struct Command {
+    std::vector<std::string> args;
+    std::string input;  // relative to the repository root
+};
+
+// Splits the one-line command at blanks; the paths under examples/ become absolute.
+Command readCommand(const std::string& folder) {
+    const std::string text = readFile(sourcePath(folder + "/command"));
+    Command command;
+    std::istringstream words(text);
+    bool redirect = false;
+    for (std::string word; words >> word;) {
+        if (word == "<") {
+            redirect = true;
+        } else if (redirect) {
+            command.input = word;
+        } else {
+            command.args.push_back(word.rfind("examples/", 0) == 0 ? sourcePath(word) : word);
+        }
+    }
+    return command;
+}
+
+std::string readOr(const std::string& relative, const std::string& fallback) {
+    return exists(relative) ? readFile(sourcePath(relative)) : fallback;
+}
+
+class ExampleTest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(ExampleTest, GivesItsExpectedOutputExactly) {
+    const std::string folder = GetParam();
+    const std::string commandText = readFile(sourcePath(folder + "/command"));
+    ASSERT_EQ(linesOf(commandText).size(), 1u) << folder << "/command is not one line";
+    Command command = readCommand(folder);
+    ASSERT_FALSE(command.input.empty()) << folder << "/command names no input after <";
+    ASSERT_TRUE(exists(command.input)) << command.input;
+
+    // The -u file goes to a temporary path; its expected contents are the folder's file of the
+    // same name.
+    std::string dumpName, dumpPath;
+    for (size_t i = 0; i + 1 < command.args.size(); ++i) {
+        if (command.args[i] == "-u" || command.args[i] == "--not-norm") {
+            dumpName = fs::path(command.args[i + 1]).filename().string();
+            dumpPath = tempPath(dumpName);
+            command.args[i + 1] = dumpPath;
+        }
+    }
+
+    const bool events = exists(folder + "/events.jsonl");
+    ASSERT_NE(events, exists(folder + "/stdout.txt"))
+        << folder << " needs exactly one of events.jsonl and stdout.txt";
+    const ToolRun run = runTool(command.args, readFile(sourcePath(command.input)));
+
+    EXPECT_EQ(run.out, readFile(sourcePath(folder + (events ? "/events.jsonl" : "/stdout.txt"))));
+    EXPECT_EQ(run.err, readOr(folder + "/stderr.txt", ""));
+    EXPECT_EQ(std::to_string(run.status) + "\n", readOr(folder + "/exit-status", "0\n"));
+    if (!dumpPath.empty()) {
+        ASSERT_TRUE(exists(folder + "/" + dumpName)) << folder << " has no " << dumpName;
+        EXPECT_EQ(readFile(dumpPath), readFile(sourcePath(folder + "/" + dumpName)));
+        std::remove(dumpPath.c_str());
+    }
+}
+
+std::string testName(const ::testing::TestParamInfo<std::string>& info) {
+    std::string name = info.param == "examples" ? "top" : info.param.substr(9);
+    std::replace_if(
+        name.begin(), name.end(),
+        [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, ExampleTest, ::testing::ValuesIn(exampleFolders()), testName);
+
+// One file shown in the guide: the line of its marker, the path and the block's lines.
+struct Shown {
+    size_t line;
+    bool excerpt;
+    std::string path;
+    std::vector<std::string> block;
+};
+
+std::vector<Shown> shownFiles(const std::vector<std::string>& guide) {
+    static const std::regex marker(R"(^(From )?`(examples/[^`]*[^`/])`:$)");
+    std::vector<Shown> shown;
+    for (size_t i = 0; i < guide.size(); ++i) {
+        std::smatch match;
+        if (!std::regex_match(guide[i], match, marker)) continue;
+        Shown file{i + 1, match[1].matched, match[2].str(), {}};
+        size_t j = i + 1;
+        while (j < guide.size() && guide[j].empty()) ++j;
+        if (j < guide.size() && guide[j].rfind("```", 0) == 0) {
+            for (++j; j < guide.size() && guide[j] != "```"; ++j) file.block.push_back(guide[j]);
+        } else {
+            ADD_FAILURE() << kGuide << ":" << file.line << ": no code block after " << file.path;
+        }
+        shown.push_back(file);
+    }
+    return shown;
+}
+
+bool containsRun(const std::vector<std::string>& lines, const std::vector<std::string>& run) {
+    if (run.empty()) return false;
+    return std::search(lines.begin(), lines.end(), run.begin(), run.end()) != lines.end();
+}
+
+TEST(GuideTest, ShowsEveryExampleFileAsItIs) {
+    const std::vector<std::string> guide = linesOf(readFile(sourcePath(kGuide)));
+    ASSERT_FALSE(guide.empty()) << kGuide;
+    const std::vector<Shown> shown = shownFiles(guide);
+    for (const Shown& file : shown) {
+        const std::string where = kGuide + ":" + std::to_string(file.line) + ": " + file.path;
+        if (!fs::is_regular_file(sourcePath(file.path))) {
+            ADD_FAILURE() << where << " is not a file";
+            continue;
+        }
+        std::string text = readFile(sourcePath(file.path));
+        if (fs::path(file.path).filename() == "command") text = "brennick " + text;
+        if (file.excerpt) {
+            EXPECT_TRUE(containsRun(linesOf(text), file.block)) << where << " has no such lines";
+        } else {
+            std::string block;
+            for (const std::string& line : file.block) block += line + "\n";
+            EXPECT_EQ(block, text) << where << " differs from the file";
+        }
+    }
+    for (const std::string& folder : exampleFolders()) {
+        const bool named = std::any_of(shown.begin(), shown.end(), [&](const Shown& file) {
+            return !file.excerpt && file.path == folder + "/command";
+        });
+        EXPECT_TRUE(named) << kGuide << " does not show " << folder << "/command";
+    }
+}
+
+// The code spans of a markdown table cell, in order.
+std::vector<std::string> codeSpans(const std::string& cell) {
+    std::vector<std::string> spans;
+    for (size_t open = cell.find('`'); open != std::string::npos; open = cell.find('`', open)) {
+        const size_t close = cell.find('`', open + 1);
+        if (close == std::string::npos) break;
+        spans.push_back(cell.substr(open + 1, close - open - 1));
+        open = close + 1;
+    }
+    return spans;
+}
+
+std::vector<std::string> tableCells(const std::string& row) {
+    std::vector<std::string> cells;
+    std::istringstream in(row.substr(1));
+    for (std::string cell; std::getline(in, cell, '|');) cells.push_back(cell);
+    return cells;
+}
+
+// A text as it stands inside a JSON string of a JSON-messages input.
+std::string jsonEscaped(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+TEST(GuideTest, TableRowsShowLinesOfTheirExample) {
+    static const std::regex marker(R"(^<!-- rows checked against (examples/[^ ]+) -->$)");
+    const std::vector<std::string> guide = linesOf(readFile(sourcePath(kGuide)));
+    int tables = 0;
+    for (size_t i = 0; i < guide.size(); ++i) {
+        std::smatch match;
+        if (!std::regex_match(guide[i], match, marker)) continue;
+        ++tables;
+        const std::string folder = match[1].str();
+        ASSERT_TRUE(exists(folder + "/command")) << kGuide << ":" << i + 1 << ": " << folder;
+        const std::string input = readCommand(folder).input;
+        const bool jsonInput = fs::path(input).extension() == ".jsonl";
+        const std::vector<std::string> inputs = linesOf(readFile(sourcePath(input)));
+        const std::vector<std::string> events =
+            linesOf(readFile(sourcePath(folder + "/events.jsonl")));
+        // The header and the delimiter row come first.
+        for (size_t row = i + 3; row < guide.size() && guide[row].rfind("|", 0) == 0; ++row) {
+            const std::string where = kGuide + ":" + std::to_string(row + 1);
+            const std::vector<std::string> cells = tableCells(guide[row]);
+            ASSERT_GE(cells.size(), 2u) << where;
+            const std::vector<std::string> texts = codeSpans(cells[cells.size() - 2]);
+            const std::vector<std::string> stored = codeSpans(cells[cells.size() - 1]);
+            EXPECT_FALSE(texts.empty()) << where << " shows no example";
+            ASSERT_EQ(texts.size(), stored.size()) << where;
+            for (size_t k = 0; k < texts.size(); ++k) {
+                bool found = false;
+                for (size_t line = 0; line < inputs.size() && line < events.size(); ++line) {
+                    const std::string text = jsonInput ? jsonEscaped(texts[k]) : texts[k];
+                    found = found || (inputs[line].find(text) != std::string::npos &&
+                                      events[line].find(stored[k]) != std::string::npos);
+                }
+                EXPECT_TRUE(found) << where << ": no line of " << folder << " reads " << texts[k]
+                                   << " into " << stored[k];
+            }
+        }
+    }
+    EXPECT_GT(tables, 0) << kGuide << " has no checked table";
+}
+
+}  // namespace
+}  // namespace zv::siem::brennick::testing
