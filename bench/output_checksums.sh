@@ -13,7 +13,9 @@
 # a last line without its line feed). Modes: default, -s, -u FILE, --trace, -b 1 (the "eps"
 # numbers masked). A last group covers help, version and the error exits.
 #
-# One line per (input, mode, stream): stdout, stderr, the -u file, and the exit status.
+# One line per (input, mode, stream): stdout, stderr, the -u file, and the exit status. Nothing
+# in the list depends on the clock or on where the script runs, so lists taken on different days
+# compare.
 # With -k DIR the outputs are kept in DIR (one file per line of the list) for diffing.
 set -euo pipefail
 
@@ -59,7 +61,10 @@ json_tail() {
 python3 "$shared/gen_sshd.py" 2000 --unmatched-pct 10 > sshd.lines
 python3 "$generate" messages text/plain --tag sshd < sshd.lines > sshd.messages
 cp "$repo/examples/sshd.log" examples.lines
-cp "$repo/examples/messages.jsonl" examples.messages
+# The example messages are received in 2026: moved to 2025, so that no date completed with the
+# receive year can lie ahead of the clock (which would give it the year before), and the sums do
+# not depend on the day they are taken.
+sed 's/"recv_time":"2026-/"recv_time":"2025-/' "$repo/examples/messages.jsonl" > examples.messages
 python3 "$generate" tabular 1000 --unmatched-pct 10 > tabular.lines
 python3 "$generate" messages text/csv < tabular.lines > tabular.messages
 python3 "$generate" eventlog 1000 --unmatched-pct 10 > eventlog.lines

@@ -22,6 +22,13 @@ import random
 import sys
 
 MONTH_DAYS = 28
+# The receive time of the JSON messages. A date without a year (the syslog layout) takes the year
+# of the receive time, and the year before the current one when that puts it two days or more
+# ahead of the clock: a receive year in the past keeps every event independent of the clock.
+RECEIVE_TIME = "2025-12-10T10:00:00Z"
+# The month of the dated records. Dates in the past keep the work the same whatever the clock
+# reads (the date-time readers look at how far ahead of the clock a date lies).
+EVENT_MONTH = "2025-11"
 USERS = ["alice", "bob", "carol", "dave", "svc_backup", "svc_sql", "administrator", "eve", "mallory", "trent"]
 HOSTS = ["ws-0141", "ws-0217", "dc01", "dc02", "fs01", "app-07", "jump01", "laptop-ju4m"]
 DOMAIN = "CORP"
@@ -44,7 +51,7 @@ def guid(rng):
 
 
 def stamp(rng, separator="T", fraction=7, zone="Z"):
-    text = "2026-12-%02d%s%02d:%02d:%02d" % (rng.randint(1, MONTH_DAYS), separator, rng.randrange(24),
+    text = EVENT_MONTH + "-%02d%s%02d:%02d:%02d" % (rng.randint(1, MONTH_DAYS), separator, rng.randrange(24),
                                             rng.randrange(60), rng.randrange(60))
     if fraction:
         text += "." + "".join(str(rng.randrange(10)) for _ in range(fraction))
@@ -61,7 +68,7 @@ def tabular(rng, n, unmatched):
         protocol = rng.choice(["TCP", "TCP", "TCP", "UDP", "UDP", "ICMP"])
         tcp = protocol == "TCP"
         row = {
-            "date": "2026-12-%02d" % rng.randint(1, MONTH_DAYS),
+            "date": EVENT_MONTH + "-%02d" % rng.randint(1, MONTH_DAYS),
             "time": "%02d:%02d:%02d" % (rng.randrange(24), rng.randrange(60), rng.randrange(60)),
             "action": rng.choice(["ALLOW", "ALLOW", "ALLOW", "DROP"]),
             "protocol": protocol,
@@ -227,7 +234,7 @@ def xml(rng, n, unmatched):
 
 def messages(mime, tag):
     for number, line in enumerate(sys.stdin, 1):
-        message = {"uuid": "msg-%d" % number, "recv_time": "2026-12-10T10:00:00Z", "mime": mime}
+        message = {"uuid": "msg-%d" % number, "recv_time": RECEIVE_TIME, "mime": mime}
         if tag is not None:
             message["tag"] = tag
         message["body"] = line.rstrip("\n")

@@ -14,18 +14,26 @@
 // Every example must be shown in the guide by its command. A table that follows a line
 // "<!-- rows checked against examples/NAME -->" shows example lines: in each row the code spans of
 // the second-to-last cell are texts of the example's input, and those of the last cell are what the
-// event of the same line holds, paired in order.
+// event of the same line holds, paired in order. A line "Members of `examples/PATH`:" followed by
+// a fenced block shows members of the event lines of that file, one a line: a member as the tool
+// writes it ("key":value), which a line of the file holds, or `no "key"`, which none holds. Every
+// builtin and every plugin is called by some example's rules.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "normalizer/plugins/plugin_set.h"
+#include "qzinterpreter/ast/node_list.h"
 #include "tool_run.h"
+#include "values/json_reader.h"
 
 namespace zv::siem::brennick::testing {
 namespace {
@@ -188,6 +196,125 @@ TEST(GuideTest, ShowsEveryExampleFileAsItIs) {
             return !file.excerpt && file.path == folder + "/command";
         });
         EXPECT_TRUE(named) << kGuide << " does not show " << folder << "/command";
+    }
+}
+
+// Top-level members of one compact JSON line, as the tool writes them: "key":value.
+bool holdsMember(const std::string& line, const std::string& member) {
+    for (const char* before : {"{", ","}) {
+        for (const char* after : {",", "}"}) {
+            if (line.find(before + member + after) != std::string::npos) return true;
+        }
+    }
+    return false;
+}
+
+bool holdsKey(const std::string& line, const std::string& key) {
+    return line.find("{" + key + ":") != std::string::npos ||
+           line.find("," + key + ":") != std::string::npos;
+}
+
+// Members shown from an event file: a line "Members of `examples/PATH`:" and a fenced block whose
+// lines are each a top-level member as the tool writes it ("key":value), which a line of the file
+// holds, or `no "key"`, a member that no line of the file holds.
+TEST(GuideTest, ShowsEventMembersAsTheToolWritesThem) {
+    static const std::regex marker(R"(^Members of `(examples/[^`]+)`:$)");
+    static const std::regex absent(R"(^no ("[^"]+")$)");
+    const std::vector<std::string> guide = linesOf(readFile(sourcePath(kGuide)));
+    for (size_t i = 0; i < guide.size(); ++i) {
+        std::smatch match;
+        if (!std::regex_match(guide[i], match, marker)) continue;
+        const std::string where = kGuide + ":" + std::to_string(i + 1) + ": " + match[1].str();
+        ASSERT_TRUE(exists(match[1].str())) << where << " does not exist";
+        const std::vector<std::string> file = linesOf(readFile(sourcePath(match[1].str())));
+        size_t j = i + 1;
+        while (j < guide.size() && guide[j].empty()) ++j;
+        ASSERT_TRUE(j < guide.size() && guide[j].rfind("```", 0) == 0) << where << ": no block";
+        for (++j; j < guide.size() && guide[j] != "```"; ++j) {
+            const std::string& shown = guide[j];
+            std::smatch key;
+            if (std::regex_match(shown, key, absent)) {
+                EXPECT_TRUE(std::none_of(
+                    file.begin(), file.end(),
+                    [&](const std::string& line) { return holdsKey(line, key[1].str()); }))
+                    << where << " has " << key[1].str();
+            } else {
+                EXPECT_TRUE(
+                    std::any_of(file.begin(), file.end(),
+                                [&](const std::string& line) { return holdsMember(line, shown); }))
+                    << where << " has no member " << shown;
+            }
+        }
+    }
+}
+
+// The calls of builtins and plugins in a formula: "Builtin" or "StBuiltin", name, argument count.
+using Call = std::tuple<std::string, std::string, size_t>;
+
+void collectCalls(const utils::Dynamic& value, std::set<Call>& calls) {
+    if (value.kind() == utils::Dynamic::LIST) {
+        for (const utils::Dynamic& element : value.asList()) collectCalls(element, calls);
+        return;
+    }
+    if (value.kind() != utils::Dynamic::DICTIONARY) return;
+    const utils::Dynamic::Dictionary& node = value.asDictionary();
+    const utils::Dynamic* type = node.findValue(utils::Dynamic::String("type"));
+    const utils::Dynamic* name = node.findValue(utils::Dynamic::String("name"));
+    const utils::Dynamic* args = node.findValue(utils::Dynamic::String("args"));
+    if (type != nullptr && name != nullptr && args != nullptr &&
+        type->kind() == utils::Dynamic::STRING && name->kind() == utils::Dynamic::STRING &&
+        args->kind() == utils::Dynamic::LIST) {
+        calls.emplace(type->asString().toStdString(), name->asString().toStdString(),
+                      args->asList().size());
+    }
+    for (const auto& member : node) collectCalls(member.value, calls);
+}
+
+struct BuiltinRow {
+    const char* call;  // "Builtin" for a function, "StBuiltin" for a procedure
+    size_t arity;
+    std::vector<std::string> keywords;
+};
+
+// clang-format off
+#define QZ_GUIDE_FUNCTION(X, Name, N, ...) BuiltinRow{"Builtin", N, {__VA_ARGS__}},
+#define QZ_GUIDE_PROCEDURE(X, Name, N, ...) BuiltinRow{"StBuiltin", N, {__VA_ARGS__}},
+#define QZ_GUIDE_SKIP(X, ...)
+const BuiltinRow kBuiltinRows[] = {
+    QZ_DISPATCH_TABLE(QZ_GUIDE_FUNCTION, QZ_GUIDE_PROCEDURE, QZ_GUIDE_SKIP, unused)};
+#undef QZ_GUIDE_FUNCTION
+#undef QZ_GUIDE_PROCEDURE
+#undef QZ_GUIDE_SKIP
+// clang-format on
+
+// Every builtin and every plugin is called by an example formula, so the guide shows each at work.
+TEST(GuideTest, ExamplesCallEveryBuiltinAndEveryPlugin) {
+    std::set<Call> calls;
+    for (const std::string& folder : exampleFolders()) {
+        for (const fs::directory_entry& entry : fs::directory_iterator(sourcePath(folder))) {
+            if (entry.path().extension() != ".json") continue;
+            utils::Dynamic seed;
+            collectCalls(utils::parseJson(utils::Dynamic::String(readFile(entry.path().string())),
+                                          seed, false),
+                         calls);
+        }
+    }
+    for (const BuiltinRow& row : kBuiltinRows) {
+        EXPECT_TRUE(std::any_of(row.keywords.begin(), row.keywords.end(),
+                                [&](const std::string& keyword) {
+                                    return calls.count({row.call, keyword, row.arity}) != 0;
+                                }))
+            << "no example calls the builtin " << row.keywords[0];
+    }
+    const qzinterpreter::PluginRegistry plugins = normalizer::makePluginRegistry();
+    for (const auto& plugin : plugins.functions) {
+        EXPECT_EQ(calls.count({"Builtin", plugin->name(), plugin->argumentCount()}), 1u)
+            << "no example calls the plugin " << plugin->name() << " with "
+            << plugin->argumentCount();
+    }
+    for (const auto& plugin : plugins.procedures) {
+        EXPECT_EQ(calls.count({"StBuiltin", plugin->name(), plugin->argumentCount()}), 1u)
+            << "no example calls the plugin " << plugin->name();
     }
 }
 

@@ -1,5 +1,7 @@
-// The line loop's input and output: lines cut from block reads (refills and lines longer than a
-// block included) and output gathered until a flush hands it to the descriptor in one piece.
+// The line loop's input and output: lines cut from block reads (refills, lines longer than a block,
+// the hook before each read, memory given back after a long line) and output gathered into whole
+// lines that reach the descriptor in batches, in order with a linked buffer, with failures named.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "brennick/src/fd_output.h"
 #include "brennick/src/line_reader.h"
+#include "brennick/src/output_buffer.h"
 
 namespace zv::siem::brennick {
 namespace {
@@ -70,23 +72,146 @@ const LinesCase kLines[] = {
 INSTANTIATE_TEST_SUITE_P(Inputs, LineReaderTest, ::testing::ValuesIn(kLines),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(FdOutputStreamTest, WritesOnlyAtAFlushAndKeepsLongLinesWhole) {
+TEST(LineReaderHookTest, RunsBeforeEveryReadAndCanEndTheInput) {
+    const int fd = descriptorWith("ab\ncd\nef");
+    int calls = 0;
+    // The second read would bring "d\nef": the hook ends the input before it, and the "c" read
+    // so far is not a line.
+    LineReader reader(fd, 4, [&calls] { return ++calls < 2; });
+    std::vector<std::string> lines;
+    std::string_view line;
+    while (reader.next(line)) lines.emplace_back(line);
+    EXPECT_FALSE(reader.next(line));
+    EXPECT_EQ(lines, std::vector<std::string>{"ab"});
+    EXPECT_EQ(calls, 2);
+    ::close(fd);
+}
+
+TEST(LineReaderHookTest, GivesBackTheRoomOfALongLine) {
+    const std::string longLine(1000, 'x');
+    const int fd = descriptorWith(longLine + "\nab\ncd\n");
+    LineReader reader(fd, 4);
+    std::string_view line;
+    ASSERT_TRUE(reader.next(line));
+    EXPECT_EQ(line, longLine);
+    EXPECT_GE(reader.capacity(), longLine.size());
+    std::vector<std::string> rest;
+    while (reader.next(line)) rest.emplace_back(line);
+    EXPECT_EQ(rest, (std::vector<std::string>{"ab", "cd"}));
+    EXPECT_EQ(reader.capacity(), 4u);
+    ::close(fd);
+}
+
+TEST(OutputBufferTest, WritesWholeLinesInBatchesAndTheRestOnlyAtTheEnd) {
     const int fd = descriptorWith("");
-    {
-        FdOutputStream out(fd);
-        out << "first" << ' ' << 42;
-        EXPECT_EQ(contentOf(fd), "");
-        out << "\n" << std::flush;
-        EXPECT_EQ(contentOf(fd), "first 42\n");
-        const std::string longLine(200000, 'q');
-        out.write(longLine.data(), static_cast<std::streamsize>(longLine.size()));
-        out.put('\n');
-        out.flush();
-        EXPECT_EQ(contentOf(fd), "first 42\n" + longLine + "\n");
-        out << "pending";
+    OutputBuffer buffer(fd, "test output");
+    buffer.text() += "first\n";
+    buffer.commit();
+    buffer.text() += "half";
+    EXPECT_EQ(contentOf(fd), "");
+    buffer.writeOut();
+    EXPECT_EQ(contentOf(fd), "first\n");
+    buffer.text() += " line\n";
+    buffer.commit();
+    // Lines of 1,000 bytes: the one that brings the whole lines held to 64 KiB sends them all.
+    const std::string line = std::string(999, 'l') + "\n";
+    std::string held = "half line\n";
+    while (held.size() + line.size() < OutputBuffer::kWriteOutSize) {
+        buffer.text() += line;
+        buffer.commit();
+        held += line;
     }
-    // Destroying the stream writes what is pending.
-    EXPECT_EQ(contentOf(fd).substr(200010), "pending");
+    EXPECT_EQ(contentOf(fd), "first\n");
+    buffer.text() += line;
+    buffer.commit();
+    EXPECT_EQ(contentOf(fd), "first\n" + held + line);
+    buffer.text() += "unterminated";
+    buffer.writeOut();
+    EXPECT_EQ(contentOf(fd), "first\n" + held + line);
+    buffer.writeOutAll();
+    EXPECT_EQ(contentOf(fd), "first\n" + held + line + "unterminated");
+    ::close(fd);
+}
+
+TEST(OutputBufferTest, LinkedBuffersKeepTheOrderTheirLinesWereMadeIn) {
+    // Standard output and standard error on one terminal: the lines either one holds go out
+    // before the other commits lines of its own.
+    const int fd = descriptorWith("");
+    OutputBuffer out(fd, "out");
+    OutputBuffer err(fd, "err");
+    out.keepOrderWith(err);
+    err.keepOrderWith(out);
+    for (const char* text : {"event 1\n", "event 2\n"}) {
+        out.text() += text;
+        out.commit();
+    }
+    err.text() += "notice\n";
+    err.commit();
+    out.text() += "event 3\n";
+    out.commit();
+    out.writeOut();
+    err.writeOut();
+    EXPECT_EQ(contentOf(fd), "event 1\nevent 2\nnotice\nevent 3\n");
+    ::close(fd);
+}
+
+TEST(OutputBufferTest, StreamLinesBecomeWholeAtAFlushAfterTheirLineFeed) {
+    const int fd = descriptorWith("");
+    const std::string longToken(5000, 't');
+    {
+        OutputBuffer buffer(fd, "test output");
+        OutputStream stream(buffer);
+        stream << "!2:0,3;" << 42 << std::flush;
+        buffer.writeOut();
+        EXPECT_EQ(contentOf(fd), "");
+        stream << ';' << longToken << '\n' << "next" << std::flush;
+        buffer.writeOut();
+        EXPECT_EQ(contentOf(fd), "!2:0,3;42;" + longToken + "\n");
+    }
+    // What is still held goes out when the buffer goes.
+    EXPECT_EQ(contentOf(fd), "!2:0,3;42;" + longToken + "\nnext");
+    ::close(fd);
+}
+
+TEST(OutputBufferTest, AFailedWriteIsNamedAndStays) {
+    const int fd = ::open("/dev/full", O_WRONLY);
+    ASSERT_GE(fd, 0);
+    OutputBuffer buffer(fd, "standard output");
+    OutputStream stream(buffer);
+    const std::string error = "can't write to standard output: No space left on device";
+    buffer.text() += "event\n";
+    buffer.commit();
+    try {
+        buffer.writeOut();
+        ADD_FAILURE() << "the write to /dev/full succeeded";
+    } catch (const OutputError& failure) {
+        EXPECT_EQ(failure.what(), error);
+    }
+    EXPECT_TRUE(buffer.failed());
+    // Later lines are dropped and every later write-out throws the same error; a stream over the
+    // buffer stays usable and leaves the error to the buffer.
+    stream << "trace\n" << std::flush;
+    EXPECT_TRUE(stream.good());
+    buffer.text() += "later\n";
+    EXPECT_THROW(buffer.commit(), OutputError);
+    try {
+        buffer.writeOutAll();
+        ADD_FAILURE() << "no error after a failure";
+    } catch (const OutputError& failure) {
+        EXPECT_EQ(failure.what(), error);
+    }
+    EXPECT_EQ(buffer.text(), "");
+    ::close(fd);
+}
+
+TEST(OutputBufferTest, GivesBackTheRoomOfAHugeLine) {
+    const int fd = ::open("/dev/null", O_WRONLY);
+    OutputBuffer buffer(fd, "test output");
+    const size_t usual = buffer.capacity();
+    buffer.text() += std::string(4 << 20, 'x') + "\n";
+    buffer.commit();
+    EXPECT_EQ(buffer.text(), "");
+    EXPECT_EQ(buffer.capacity(), usual);
     ::close(fd);
 }
 

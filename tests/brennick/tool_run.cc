@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -14,7 +16,9 @@ extern char** environ;
 namespace zv::siem::brennick::testing {
 
 std::string toolPath() { return BRENNICK_TOOL; }
-std::string examplePath(const std::string& name) { return std::string(BRENNICK_EXAMPLES) + "/" + name; }
+std::string examplePath(const std::string& name) {
+    return std::string(BRENNICK_EXAMPLES) + "/" + name;
+}
 
 std::string tempPath(const std::string& name) {
     static int counter = 0;
@@ -69,6 +73,46 @@ ToolRun runTool(const std::vector<std::string>& args, const std::string& input,
     std::remove(outPath.c_str());
     std::remove(errPath.c_str());
     return run;
+}
+
+pid_t startTool(const ToolSetup& setup) {
+    const std::string exe = toolPath();
+    std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+    for (const std::string& arg : setup.args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+
+    const pid_t pid = ::fork();
+    if (pid < 0) throw std::runtime_error("cannot fork");
+    if (pid > 0) return pid;
+    // The child: only calls that are safe after fork, up to the exec.
+    const int wanted[3] = {setup.in, setup.out, setup.err};
+    int moved[3];
+    // First out of the way of the numbers 0 to 2, so that no wanted descriptor is overwritten.
+    for (int fd = 0; fd < 3; ++fd)
+        moved[fd] = wanted[fd] < 0 ? -1 : ::fcntl(wanted[fd], F_DUPFD, 10);
+    for (int fd = 0; fd < 3; ++fd) {
+        if (moved[fd] < 0) {
+            ::close(fd);
+        } else {
+            ::dup2(moved[fd], fd);
+        }
+    }
+    ::close_range(3, ~0U, 0);
+    const rlimit limit{setup.fileSizeLimit, setup.fileSizeLimit};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    for (const int signal : setup.ignoredSignals) ::signal(signal, SIG_IGN);
+    ::execv(exe.c_str(), argv.data());
+    ::_exit(127);
+}
+
+ToolEnd waitTool(pid_t pid) {
+    int waitStatus = 0;
+    while (::waitpid(pid, &waitStatus, 0) < 0 && errno == EINTR) {
+    }
+    ToolEnd end;
+    if (WIFEXITED(waitStatus)) end.status = WEXITSTATUS(waitStatus);
+    if (WIFSIGNALED(waitStatus)) end.signal = WTERMSIG(waitStatus);
+    return end;
 }
 
 }  // namespace zv::siem::brennick::testing

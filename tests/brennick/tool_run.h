@@ -1,6 +1,10 @@
 // Runs the built brennick executable as a child process: arguments, standard input from a text,
-// and its standard output, standard error and exit status captured whole.
+// and its standard output, standard error and exit status captured whole; or started with the
+// descriptors, limits and ignored signals a test chooses, and waited for.
 #pragma once
+
+#include <sys/resource.h>
+#include <sys/types.h>
 
 #include <string>
 #include <vector>
@@ -17,6 +21,27 @@ struct ToolRun {
 // program arguments at all, not even its own name.
 ToolRun runTool(const std::vector<std::string>& args, const std::string& input = "",
                 bool noProgramName = false);
+
+// How to start the tool: the descriptors that become its standard input, output and error (-1
+// leaves that number closed), a file-size limit, and signals it starts with ignored. The
+// caller's descriptors stay open in the caller; the child gets no others.
+struct ToolSetup {
+    std::vector<std::string> args;
+    int in = -1;
+    int out = -1;
+    int err = -1;
+    rlim_t fileSizeLimit = RLIM_INFINITY;
+    std::vector<int> ignoredSignals;
+};
+
+pid_t startTool(const ToolSetup& setup);
+
+// How a started tool ended: its exit status, or the signal that ended it.
+struct ToolEnd {
+    int status = -1;  // -1 when it ended by a signal
+    int signal = 0;
+};
+ToolEnd waitTool(pid_t pid);
 
 // A path under the test temporary directory, unique within the process.
 std::string tempPath(const std::string& name);

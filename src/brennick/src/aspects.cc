@@ -1,8 +1,9 @@
 #include "brennick/src/aspects.h"
 
+#include <fcntl.h>
+
 #include <charconv>
 #include <chrono>
-#include <fstream>
 #include <ios>
 #include <stdexcept>
 
@@ -21,15 +22,14 @@ void appendUnsigned(std::string& out, uint64_t value) {
 
 void PrintAllNormalizedMsgsAspect::onNormalized(const Dynamic::Dictionary&,
                                                 const Dynamic::Dictionary& event) {
-    line_.clear();
-    utils::writeCompactJson(event, line_);
-    line_.push_back('\n');
-    out_->write(line_.data(), static_cast<std::streamsize>(line_.size()));
-    out_->flush();
+    // The writer leaves the text as it was when it throws, so no half event is ever held.
+    std::string& text = out_->text();
+    utils::writeCompactJson(event, text);
+    text.push_back('\n');
+    out_->commit();
 }
 
-void CollectStatisticsAspect::onNormalized(const Dynamic::Dictionary&,
-                                           const Dynamic::Dictionary&) {
+void CollectStatisticsAspect::onNormalized(const Dynamic::Dictionary&, const Dynamic::Dictionary&) {
     ++normalized_;
     ++total_;
 }
@@ -54,17 +54,17 @@ void printStatistics(uint64_t normalized, uint64_t total, std::ostream& out) {
     out.precision(precision);
 }
 
-std::unique_ptr<std::ostream> openOutputFile(const std::string& path) {
-    return std::make_unique<std::ofstream>(path, std::ios::out | std::ios::trunc | std::ios::binary);
-}
-
-DumpNotNormalizedMsgsAspect::DumpNotNormalizedMsgsAspect(const std::string& path)
-    : file_(openOutputFile(path)) {
-    if (!*file_) throw std::runtime_error("brennick: can't open file for write access: " + path);
+std::unique_ptr<OutputBuffer> openOutputFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) throw std::runtime_error("brennick: can't open file for write access: " + path);
+    return std::make_unique<OutputBuffer>(fd, "file " + path, true);
 }
 
 void DumpNotNormalizedMsgsAspect::onNotNormalized(const Dynamic::Dictionary& message) {
-    utils::printJsonObject(*file_, message) << '\n';
+    std::string& text = file_->text();
+    utils::writeCompactJson(message, text);
+    text.push_back('\n');
+    file_->commit();
 }
 
 void MeasureEpsAspect::onNormalized(const Dynamic::Dictionary& message,
@@ -105,8 +105,8 @@ void MeasureEpsAspect::writeLine(const Dynamic::Dictionary& message,
         utils::writeCompactJson(*event, line_);
     }
     line_.append("}\n");
-    out_->write(line_.data(), static_cast<std::streamsize>(line_.size()));
-    out_->flush();
+    out_->text().append(line_);
+    out_->commit();
 }
 
 void notifyAspectsNormalized(AspectList& list, const Dynamic::Dictionary& message,

@@ -3,7 +3,7 @@
 // and the event) or not (with the input message alone), and at the normal end of input that the
 // run finishes. Four aspects: printing the events, counting statistics, storing the messages that
 // were not normalized in a file, and measuring the normalization rate. The list owns its aspects;
-// the streams and the runner they refer to must outlive it. Single-threaded.
+// the streams, output buffers and the runner they refer to must outlive it. Single-threaded.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "brennick/src/output_buffer.h"
 #include "normalizer/normalizer_runner.h"
 #include "values/dynamic.h"
 
@@ -22,7 +23,7 @@ namespace zv::siem::brennick {
 using utils::Dynamic;
 
 class AbstractAspect {
-public:
+  public:
     virtual ~AbstractAspect() = default;
     virtual void onNormalized(const Dynamic::Dictionary& message,
                               const Dynamic::Dictionary& event) = 0;
@@ -30,61 +31,60 @@ public:
     virtual void onFinish() = 0;
 };
 
-// Writes each event as one compact JSON line and flushes: the line and its line feed reach the
-// stream in one piece.
+// Writes each event as one compact JSON line into the output buffer (standard output), which
+// hands it on whole with the lines around it.
 class PrintAllNormalizedMsgsAspect : public AbstractAspect {
-public:
-    explicit PrintAllNormalizedMsgsAspect(std::ostream& out) : out_(&out) {}
+  public:
+    explicit PrintAllNormalizedMsgsAspect(OutputBuffer& out) : out_(&out) {}
 
-    void onNormalized(const Dynamic::Dictionary& message, const Dynamic::Dictionary& event) override;
+    void onNormalized(const Dynamic::Dictionary& message,
+                      const Dynamic::Dictionary& event) override;
     void onNotNormalized(const Dynamic::Dictionary&) override {}
     void onFinish() override {}
 
-private:
-    std::ostream* out_;
-    std::string line_;  // reused for every event
+  private:
+    OutputBuffer* out_;
 };
 
 // Counts the messages that reached the runner and, at the end, writes the three statistics lines.
 class CollectStatisticsAspect : public AbstractAspect {
-public:
+  public:
     explicit CollectStatisticsAspect(std::ostream& out) : out_(&out) {}
 
     void onNormalized(const Dynamic::Dictionary&, const Dynamic::Dictionary&) override;
     void onNotNormalized(const Dynamic::Dictionary&) override;
     void onFinish() override;
 
-private:
+  private:
     std::ostream* out_;
     uint64_t normalized_ = 0;
     uint64_t total_ = 0;
 };
 
-// Writes every message that was not normalized, as parsed, as one compact JSON line to its file.
-// The file is created or emptied by the constructor and closed with the aspect; a moved-from
-// aspect holds no file.
+// Writes every message that was not normalized, as parsed, as one compact JSON line into the
+// output buffer of its file (made by openOutputFile), a record and its line feed together.
 class DumpNotNormalizedMsgsAspect : public AbstractAspect {
-public:
-    // Throws std::runtime_error("brennick: can't open file for write access: " + path).
-    explicit DumpNotNormalizedMsgsAspect(const std::string& path);
+  public:
+    explicit DumpNotNormalizedMsgsAspect(OutputBuffer& file) : file_(&file) {}
 
     void onNormalized(const Dynamic::Dictionary&, const Dynamic::Dictionary&) override {}
     void onNotNormalized(const Dynamic::Dictionary& message) override;
     void onFinish() override {}
 
-private:
-    std::unique_ptr<std::ostream> file_;
+  private:
+    OutputBuffer* file_;
 };
 
 // Normalizes every message `iterations` more times on fresh copies, timing only the runner, and
 // writes {"eps":E,"raw":message,"normalized":event} (the last member for normalized messages
 // only) as one line.
 class MeasureEpsAspect : public AbstractAspect {
-public:
-    MeasureEpsAspect(normalizer::NormalizerRunner& runner, uint64_t iterations, std::ostream& out)
+  public:
+    MeasureEpsAspect(normalizer::NormalizerRunner& runner, uint64_t iterations, OutputBuffer& out)
         : runner_(&runner), iterations_(iterations), out_(&out) {}
 
-    void onNormalized(const Dynamic::Dictionary& message, const Dynamic::Dictionary& event) override;
+    void onNormalized(const Dynamic::Dictionary& message,
+                      const Dynamic::Dictionary& event) override;
     void onNotNormalized(const Dynamic::Dictionary& message) override;
     void onFinish() override {}
 
@@ -92,12 +92,12 @@ public:
     // 0 when the sum is 0 (no iterations, or runs below the clock's resolution).
     uint64_t measure(const Dynamic::Dictionary& message);
 
-private:
+  private:
     void writeLine(const Dynamic::Dictionary& message, const Dynamic::Dictionary* event);
 
     normalizer::NormalizerRunner* runner_;
     uint64_t iterations_;
-    std::ostream* out_;
+    OutputBuffer* out_;
     std::string line_;  // reused for every benchmark line
 };
 
@@ -120,7 +120,9 @@ void notifyAspectsFinish(AspectList& list);
 // percentages (fixed, two decimals, 0 when the total is 0). The stream's format is restored.
 void printStatistics(uint64_t normalized, uint64_t total, std::ostream& out);
 
-// A file stream for writing on the path, creating the file or emptying an existing one.
-std::unique_ptr<std::ostream> openOutputFile(const std::string& path);
+// The output buffer of a file opened for writing on the path, creating the file or emptying an
+// existing one; it owns the descriptor. Throws
+// std::runtime_error("brennick: can't open file for write access: " + path).
+std::unique_ptr<OutputBuffer> openOutputFile(const std::string& path);
 
 }  // namespace zv::siem::brennick

@@ -1,17 +1,27 @@
 #include "brennick/src/line_reader.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace zv::siem::brennick {
+namespace {
 
-LineReader::LineReader(int fd, size_t blockSize)
-    : fd_(fd), blockSize_(blockSize), buffer_(blockSize) {}
+// A buffer that a long line made larger than this many blocks goes back to one block once the
+// line is consumed, so that one huge line does not keep its memory for the rest of the run.
+constexpr size_t kKeptBlocks = 8;
+
+}  // namespace
+
+LineReader::LineReader(int fd, size_t blockSize, BeforeRead beforeRead)
+    : fd_(fd), blockSize_(blockSize), beforeRead_(std::move(beforeRead)), buffer_(blockSize) {}
 
 bool LineReader::next(std::string_view& line) {
     for (;;) {
+        if (stopped_) return false;
         const char* const first = buffer_.data() + begin_;
         const size_t available = end_ - begin_;
         if (const void* feed = std::memchr(first + scanned_, '\n', available - scanned_)) {
@@ -31,13 +41,28 @@ bool LineReader::next(std::string_view& line) {
             return true;
         }
         // The refill may move the unread bytes; the next round looks at them afresh.
-        if (!fill()) finished_ = true;
+        switch (fill()) {
+            case Fill::Read:
+                break;
+            case Fill::Finished:
+                finished_ = true;
+                break;
+            case Fill::Stopped:
+                stopped_ = true;
+                break;
+        }
     }
 }
 
-bool LineReader::fill() {
+LineReader::Fill LineReader::fill() {
     const size_t unread = end_ - begin_;
-    if (begin_ != 0) {
+    if (buffer_.size() > kKeptBlocks * blockSize_ && unread < blockSize_ / 2) {
+        std::vector<char> smaller(blockSize_);
+        std::memcpy(smaller.data(), buffer_.data() + begin_, unread);
+        buffer_.swap(smaller);
+        begin_ = 0;
+        end_ = unread;
+    } else if (begin_ != 0) {
         std::memmove(buffer_.data(), buffer_.data() + begin_, unread);
         begin_ = 0;
         end_ = unread;
@@ -45,13 +70,18 @@ bool LineReader::fill() {
     // A line longer than the buffer makes it grow, so that every line fits whole.
     if (buffer_.size() - end_ < blockSize_ / 2) buffer_.resize(buffer_.size() * 2);
     for (;;) {
+        if (beforeRead_ && !beforeRead_()) return Fill::Stopped;
         const ssize_t count = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
         if (count > 0) {
             end_ += static_cast<size_t>(count);
-            return true;
+            return Fill::Read;
         }
-        if (count < 0 && errno == EINTR) continue;
-        return false;
+        if (count == 0) return Fill::Finished;
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) return Fill::Finished;
+        // A non-blocking descriptor without input yet is not its end: wait for more.
+        pollfd ready{fd_, POLLIN, 0};
+        ::poll(&ready, 1, -1);
     }
 }
 

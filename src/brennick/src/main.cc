@@ -1,20 +1,30 @@
 // The brennick executable: parses the command line, answers help and version requests, refuses
-// incomplete command lines, loads the rules, and runs the line loop over standard input: every
-// line (wrapped first with the raw option) is parsed into a message, a copy of it is normalized,
-// and the outcome goes to the aspects. Exit status 0 at the end of input, 1 for a command-line
-// error or any error raised on the way, which one handler at the top reports.
+// incomplete command lines and a not-normalized file that is one of the tool's own files, loads
+// the rules, and runs the line loop over standard input: every line (wrapped first with the raw
+// option) is parsed into a message, a copy of it is normalized, and the outcome goes to the
+// aspects. Output goes out in batches of whole lines: events, trace and benchmark lines, notices
+// and not-normalized records are gathered per destination and written before every read of
+// standard input (so a producer waiting for an answer gets it), when a batch reaches 64 KiB,
+// before the other standard stream's lines (so the two keep their order on one terminal), at the
+// end and on the way out of an error. A failed write ends the run like any other error. SIGTERM
+// and SIGINT end the loop after the current line; the output is written out and the process then
+// ends by the signal. Exit status 0 at the end of input, 1 for a command-line error or any error
+// raised on the way, which one handler at the top reports.
 #include <unistd.h>
 
 #include <exception>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "brennick/src/aspects.h"
-#include "brennick/src/fd_output.h"
+#include "brennick/src/descriptors.h"
 #include "brennick/src/line_reader.h"
 #include "brennick/src/options.h"
+#include "brennick/src/output_buffer.h"
 #include "brennick/src/raw_message.h"
+#include "brennick/src/stop_signals.h"
 #include "normalizer/load_rules.h"
 #include "normalizer/normalizer_runner.h"
 #include "values/json_reader.h"
@@ -25,15 +35,98 @@ namespace {
 constexpr char kCommandLineError[] = "Error in command line: ";
 constexpr char kInvalidInput[] = "Invalid input message type, check the -r option.";
 
-// Reads standard input to its end and hands every message to the runner and the aspects.
+// Where the tool writes: standard output (events, trace and benchmark lines, help and version),
+// standard error (notices, statistics and errors; std::cerr writes through it while this object
+// lives) and, when asked, the not-normalized file. The two standard ones keep each other's order.
+class ToolOutputs {
+  public:
+    ToolOutputs()
+        : standardOutput(STDOUT_FILENO, "standard output"),
+          standardError(STDERR_FILENO, "standard error"),
+          out(standardOutput),
+          errStreamBuf_(standardError) {
+        standardOutput.keepOrderWith(standardError);
+        standardError.keepOrderWith(standardOutput);
+        previousErr_ = std::cerr.rdbuf(&errStreamBuf_);
+        previousTie_ = std::cerr.tie(nullptr);
+    }
+
+    ~ToolOutputs() {
+        std::cerr.flush();
+        std::cerr.rdbuf(previousErr_);
+        std::cerr.tie(previousTie_);
+        out.flush();
+    }
+
+    ToolOutputs(const ToolOutputs&) = delete;
+    ToolOutputs& operator=(const ToolOutputs&) = delete;
+
+    OutputBuffer& openNotNormFile(const std::string& path) {
+        notNormFile_ = openOutputFile(path);
+        return *notNormFile_;
+    }
+
+    // The whole lines gathered so far.
+    void writeOut() {
+        out.flush();
+        standardOutput.writeOut();
+        if (notNormFile_) notNormFile_->writeOut();
+        standardError.writeOut();
+    }
+
+    // Everything, at the end of a run; the not-normalized file is closed.
+    void writeOutAll() {
+        out.flush();
+        std::cerr.flush();
+        standardOutput.writeOutAll();
+        if (notNormFile_) notNormFile_->close();
+        standardError.writeOutAll();
+    }
+
+    // Writes out what can be and then the line that ends a failed run; a destination that fails
+    // now is let be, the first error is the one reported.
+    void endWithError(const std::string& text) {
+        out.flush();
+        ignoreFailure([this] { standardOutput.writeOutAll(); });
+        if (notNormFile_) ignoreFailure([this] { notNormFile_->close(); });
+        std::cerr.clear();
+        std::cerr << text << std::endl;
+        ignoreFailure([this] { standardError.writeOutAll(); });
+    }
+
+    OutputBuffer standardOutput;
+    OutputBuffer standardError;
+    OutputStream out;  // over standardOutput, for the trace lines and the help text
+
+  private:
+    template <typename Write>
+    static void ignoreFailure(Write write) {
+        try {
+            write();
+        } catch (const OutputError&) {
+        }
+    }
+
+    OutputStreamBuf errStreamBuf_;
+    std::unique_ptr<OutputBuffer> notNormFile_;
+    std::streambuf* previousErr_ = nullptr;
+    std::ostream* previousTie_ = nullptr;
+};
+
+// Reads standard input to its end, or to a stop signal, and hands every message to the runner
+// and the aspects.
 void runLineLoop(const CliOptions& options, normalizer::NormalizerRunner& runner,
-                 AspectList& aspects) {
+                 AspectList& aspects, ToolOutputs& outputs) {
     // Only the not-normalized file and the benchmark read the input message after the runner; the
     // others see the event alone, so without them the message needs no copy.
     const bool keepInput = !options.notNormFile.empty() || options.mode == RunMode::Benchmark;
-    LineReader reader(STDIN_FILENO);
+    LineReader reader(STDIN_FILENO, LineReader::kBlockSize, [&outputs] {
+        // Everything made so far goes out before the tool may wait for input.
+        outputs.writeOut();
+        return waitForInput(STDIN_FILENO);
+    });
     std::string_view line;
-    while (reader.next(line)) {
+    while (stopSignal() == 0 && reader.next(line)) {
         Dynamic message;
         if (options.raw) {
             // The message that wrapping the line and parsing the text would give, made directly.
@@ -65,7 +158,7 @@ void runLineLoop(const CliOptions& options, normalizer::NormalizerRunner& runner
     }
 }
 
-int run(int argc, const char* const* argv, std::ostream& out) {
+int run(int argc, const char* const* argv, ToolOutputs& outputs) {
     CliOptions options;
     const Parser parser = makeCommandLineParser(options);
     const ParseResult parsed = parser.parse(argc, argv);
@@ -74,15 +167,15 @@ int run(int argc, const char* const* argv, std::ostream& out) {
         return 1;
     }
     if (options.help) {
-        writeHelp(std::cout, parser);
+        writeHelp(outputs.out, parser);
         return 0;
     }
     if (options.version) {
-        writeVersion(std::cout, options);
+        writeVersion(outputs.out, options);
         return 0;
     }
     if (options.verboseVersion) {
-        writeVerboseVersion(std::cout, options);
+        writeVerboseVersion(outputs.out, options);
         return 0;
     }
     if (options.raw && options.mime.empty()) {
@@ -93,28 +186,41 @@ int run(int argc, const char* const* argv, std::ostream& out) {
     if (options.rulesFile.empty()) {
         std::cerr << kCommandLineError << ": Please specify <normalization-rules-file>\n"
                   << std::endl;
-        parser.writeUsage(std::cout);
-        std::cout << "\n";
+        parser.writeUsage(outputs.out);
+        outputs.out << "\n" << std::flush;
         return 1;
+    }
+    // Creating the not-normalized file empties it: it must not be a file the tool reads or
+    // writes already.
+    if (!options.notNormFile.empty()) {
+        const std::string clash = notNormFileClash(options.notNormFile, options.rulesFile);
+        if (!clash.empty()) {
+            std::cerr << kCommandLineError << ": -u (--not-norm) file can't be " << clash << ": "
+                      << options.notNormFile << std::endl;
+            return 1;
+        }
     }
 
     const normalizer::LoadedRules rules = normalizer::loadNormalizationRules(options.rulesFile);
     normalizer::NormalizerRunner runner = options.mode == RunMode::Trace
-                                              ? normalizer::makeTracingRunner(rules, out)
+                                              ? normalizer::makeTracingRunner(rules, outputs.out)
                                               : normalizer::makeBasicRunner(rules);
     AspectList aspects;
     if (options.stat) addAspect(aspects, CollectStatisticsAspect(std::cerr));
     if (!options.notNormFile.empty()) {
-        addAspect(aspects, DumpNotNormalizedMsgsAspect(options.notNormFile));
+        addAspect(aspects,
+                  DumpNotNormalizedMsgsAspect(outputs.openNotNormFile(options.notNormFile)));
     }
     if (options.mode == RunMode::Normal) {
-        addAspect(aspects, PrintAllNormalizedMsgsAspect(out));
+        addAspect(aspects, PrintAllNormalizedMsgsAspect(outputs.standardOutput));
     } else if (options.mode == RunMode::Benchmark) {
-        addAspect(aspects, MeasureEpsAspect(runner, options.iterations, out));
+        addAspect(aspects, MeasureEpsAspect(runner, options.iterations, outputs.standardOutput));
     }
 
-    runLineLoop(options, runner, aspects);
-    notifyAspectsFinish(aspects);
+    installStopSignalHandlers();
+    runLineLoop(options, runner, aspects, outputs);
+    // A stopped run has not seen the end of its input: no statistics.
+    if (stopSignal() == 0) notifyAspectsFinish(aspects);
     return 0;
 }
 
@@ -122,15 +228,24 @@ int run(int argc, const char* const* argv, std::ostream& out) {
 }  // namespace zv::siem::brennick
 
 int main(int argc, char** argv) {
-    // Events, benchmark lines and trace lines leave through this stream, one write per line; it
-    // outlives the handler below, so a line begun before an error still reaches standard output.
-    zv::siem::brennick::FdOutputStream out(STDOUT_FILENO);
-    try {
-        return zv::siem::brennick::run(argc, argv, out);
-    } catch (const std::exception& error) {
-        std::cerr << "Terminated due to exception, what(): " << error.what() << std::endl;
-    } catch (...) {
-        std::cerr << "Terminated due to unknown exception" << std::endl;
+    using namespace zv::siem::brennick;
+    // Before anything is opened, so that no file takes the number of a closed standard stream.
+    if (!openNullOnClosedStandardDescriptors()) return 1;
+    int status = 1;
+    {
+        ToolOutputs outputs;
+        try {
+            status = run(argc, argv, outputs);
+            outputs.writeOutAll();
+        } catch (const std::exception& error) {
+            status = 1;
+            outputs.endWithError(std::string("Terminated due to exception, what(): ") +
+                                 error.what());
+        } catch (...) {
+            status = 1;
+            outputs.endWithError("Terminated due to unknown exception");
+        }
     }
-    return 1;
+    if (status == 0 && stopSignal() != 0) raiseWithDefaultAction(stopSignal());
+    return status;
 }

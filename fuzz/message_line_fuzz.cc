@@ -1,0 +1,259 @@
+// The whole per-line path as the tool runs it, over the rules in fuzz/rules/: the input's first
+// line is the command line's options (split at blanks; the rules file is given by the target),
+// the rest is standard input. The options are parsed by the tool's own parser, lines are read by
+// its line reader, wrapped (raw mode) or read as JSON, normalized by the basic or tracing runner
+// and handed to the aspects that the options ask for, through output buffers as the tool's.
+// Standard output and the not-normalized file are in-memory files, never a path from the input.
+// Every event, benchmark and not-normalized line must read back as one JSON object, and the
+// statistics must count exactly the lines written.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "brennick/src/aspects.h"
+#include "brennick/src/line_reader.h"
+#include "brennick/src/options.h"
+#include "brennick/src/output_buffer.h"
+#include "brennick/src/raw_message.h"
+#include "fuzz_check.h"
+#include "normalizer/load_rules.h"
+#include "normalizer/normalizer_runner.h"
+#include "values/json_reader.h"
+
+namespace brennick = zv::siem::brennick;
+namespace normalizer = zv::siem::normalizer;
+using zv::siem::utils::Dynamic;
+
+namespace {
+
+// Benchmark mode normalizes every message this many more times at most, whatever it is asked.
+constexpr uint64_t kMaxIterations = 2;
+// Small blocks, so that lines cross the reader's block boundaries and its buffer grows.
+constexpr size_t kLineReaderBlock = 16;
+
+// An anonymous in-memory file: the standard input or output of one run, or the not-normalized
+// file.
+class MemoryFile {
+  public:
+    explicit MemoryFile(const char* name) : fd_(memfd_create(name, 0)) {
+        if (fd_ < 0) {
+            std::perror("memfd_create");
+            std::abort();
+        }
+    }
+
+    int fd() const { return fd_; }
+    std::string path() const { return "/proc/self/fd/" + std::to_string(fd_); }
+
+    // Replaces the content with the bytes and rewinds.
+    void hold(std::string_view bytes) {
+        if (ftruncate(fd_, 0) != 0 || lseek(fd_, 0, SEEK_SET) != 0) std::abort();
+        size_t written = 0;
+        while (written < bytes.size()) {
+            const ssize_t n = write(fd_, bytes.data() + written, bytes.size() - written);
+            if (n <= 0) std::abort();
+            written += static_cast<size_t>(n);
+        }
+        if (lseek(fd_, 0, SEEK_SET) != 0) std::abort();
+    }
+
+    std::string content() const {
+        std::string bytes;
+        char block[4096];
+        for (off_t offset = 0;;) {
+            const ssize_t n = pread(fd_, block, sizeof block, offset);
+            if (n < 0) std::abort();
+            if (n == 0) return bytes;
+            bytes.append(block, static_cast<size_t>(n));
+            offset += n;
+        }
+    }
+
+  private:
+    int fd_;
+};
+
+struct Runners {
+    normalizer::LoadedRules rules = normalizer::loadNormalizationRules(BRENNICK_FUZZ_LINE_RULES);
+    normalizer::NormalizerRunner basic = normalizer::makeBasicRunner(rules);
+    std::ostringstream traceOut;
+    normalizer::NormalizerRunner tracing = normalizer::makeTracingRunner(rules, traceOut);
+};
+
+// The options line split at blanks, behind the executable's name and the rules file.
+std::vector<std::string> arguments(std::string_view optionsLine) {
+    std::vector<std::string> args = {"brennick", BRENNICK_FUZZ_LINE_RULES};
+    size_t at = 0;
+    while (at < optionsLine.size()) {
+        const size_t blank = std::min(optionsLine.find(' ', at), optionsLine.size());
+        if (blank > at) args.emplace_back(optionsLine.substr(at, blank - at));
+        at = blank + 1;
+    }
+    return args;
+}
+
+// What the tool would refuse or answer without reading input ends the input here too.
+bool parseOptions(std::string_view optionsLine, brennick::CliOptions& options) {
+    const std::vector<std::string> args = arguments(optionsLine);
+    std::vector<const char*> argv;
+    for (const std::string& arg : args) argv.push_back(arg.c_str());
+    const brennick::Parser parser = brennick::makeCommandLineParser(options);
+    try {
+        if (!parser.parse(static_cast<int>(argv.size()), argv.data())) return false;
+    } catch (const std::exception&) {
+        return false;  // an option value refused by its handler ("Unknown mime type: ...")
+    }
+    if (options.help || options.version || options.verboseVersion) return false;
+    return !(options.raw && options.mime.empty());
+}
+
+// The tool's line loop: every line wrapped or read, a copy normalized when an aspect reads the
+// input message afterwards, and the outcome handed to the aspects. The whole lines gathered go
+// out before every read of the input.
+void runLines(const brennick::CliOptions& options, normalizer::NormalizerRunner& runner,
+              brennick::AspectList& aspects, int inputFd, brennick::OutputBuffer& standardOutput,
+              brennick::OutputBuffer* notNormalizedFile) {
+    const bool keepInput =
+        !options.notNormFile.empty() || options.mode == brennick::RunMode::Benchmark;
+    brennick::LineReader reader(inputFd, kLineReaderBlock, [&] {
+        standardOutput.writeOut();
+        if (notNormalizedFile != nullptr) notNormalizedFile->writeOut();
+        return true;
+    });
+    std::string_view line;
+    while (reader.next(line)) {
+        Dynamic message;
+        if (options.raw) {
+            message = Dynamic(brennick::wrapRawMessageObject(line, options.mime, options.tag));
+        } else {
+            Dynamic seed;
+            message = zv::siem::utils::parseJson(line.data(), line.size(), seed, true);
+        }
+        if (message.kind() != Dynamic::DICTIONARY) continue;
+        Dynamic::Dictionary& input = message.asDictionary();
+        if (!keepInput) {
+            if (runner.normalize(input) == normalizer::NormalizationStatus::Normalized) {
+                brennick::notifyAspectsNormalized(aspects, input, input);
+            } else {
+                brennick::notifyAspectsNotNormalized(aspects, input);
+            }
+            continue;
+        }
+        Dynamic::Dictionary event = input;
+        if (runner.normalize(event) == normalizer::NormalizationStatus::Normalized) {
+            brennick::notifyAspectsNormalized(aspects, input, event);
+        } else {
+            brennick::notifyAspectsNotNormalized(aspects, input);
+        }
+    }
+}
+
+// Every line of the text reads as one JSON object; returns their number.
+uint64_t checkObjectLines(const std::string& text, const char* what) {
+    uint64_t count = 0;
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t end = text.find('\n', at);
+        if (end == std::string::npos) zv::siem::fuzz::failCheck(what, "an unterminated line", text);
+        Dynamic seed;
+        const Dynamic value = zv::siem::utils::parseJson(text.data() + at, end - at, seed, false);
+        if (value.kind() != Dynamic::DICTIONARY) {
+            zv::siem::fuzz::failCheck(what, "a line that is no JSON object",
+                                      std::string_view(text).substr(at, end - at));
+        }
+        ++count;
+        at = end + 1;
+    }
+    return count;
+}
+
+// The count after the label in the statistics text.
+uint64_t statistic(const std::string& statistics, const char* label) {
+    const size_t at = statistics.find(label);
+    if (at == std::string::npos)
+        zv::siem::fuzz::failCheck("statistics lack a line", label, statistics);
+    return std::strtoull(statistics.c_str() + at + std::string_view(label).size(), nullptr, 10);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static Runners runners;
+    static MemoryFile input("brennick-fuzz-input");
+    static MemoryFile output("brennick-fuzz-output");
+    static MemoryFile notNormalized("brennick-fuzz-not-normalized");
+
+    const std::string_view bytes = zv::siem::fuzz::bytesOf(data, size);
+    const size_t lineEnd = std::min(bytes.find('\n'), bytes.size());
+    brennick::CliOptions options;
+    if (!parseOptions(bytes.substr(0, lineEnd), options)) return 0;
+    options.iterations = std::min(options.iterations, kMaxIterations);
+    input.hold(bytes.substr(std::min(lineEnd + 1, bytes.size())));
+
+    output.hold(std::string_view());
+    std::ostringstream statistics;
+    runners.traceOut.str(std::string());
+    normalizer::NormalizerRunner& runner =
+        options.mode == brennick::RunMode::Trace ? runners.tracing : runners.basic;
+    {
+        brennick::OutputBuffer standardOutput(output.fd(), "standard output");
+        std::unique_ptr<brennick::OutputBuffer> notNormalizedFile;
+        brennick::AspectList aspects;
+        if (options.stat) {
+            brennick::addAspect(aspects, brennick::CollectStatisticsAspect(statistics));
+        }
+        if (!options.notNormFile.empty()) {
+            notNormalizedFile = brennick::openOutputFile(notNormalized.path());
+            brennick::addAspect(aspects, brennick::DumpNotNormalizedMsgsAspect(*notNormalizedFile));
+        }
+        if (options.mode == brennick::RunMode::Normal) {
+            brennick::addAspect(aspects, brennick::PrintAllNormalizedMsgsAspect(standardOutput));
+        } else if (options.mode == brennick::RunMode::Benchmark) {
+            brennick::addAspect(
+                aspects, brennick::MeasureEpsAspect(runner, options.iterations, standardOutput));
+        }
+        runLines(options, runner, aspects, input.fd(), standardOutput, notNormalizedFile.get());
+        brennick::notifyAspectsFinish(aspects);
+        standardOutput.writeOutAll();
+        if (notNormalizedFile != nullptr) notNormalizedFile->close();
+    }
+    const std::string out = output.content();
+
+    const uint64_t outLines = checkObjectLines(out, "standard output");
+    const uint64_t notNormalizedLines =
+        options.notNormFile.empty() ? 0 : checkObjectLines(notNormalized.content(), "the -u file");
+    if (options.stat) {
+        const uint64_t normalizedCount = statistic(statistics.str(), "Normalized:");
+        const uint64_t total = statistic(statistics.str(), "Total:");
+        if (options.mode == brennick::RunMode::Normal && normalizedCount != outLines) {
+            zv::siem::fuzz::failCheck("events printed differ from the normalized count", out,
+                                      statistics.str());
+        }
+        if (!options.notNormFile.empty() && total - normalizedCount != notNormalizedLines) {
+            zv::siem::fuzz::failCheck("-u lines differ from the not-normalized count",
+                                      notNormalized.content(), statistics.str());
+        }
+        if (options.mode == brennick::RunMode::Benchmark && outLines != total) {
+            zv::siem::fuzz::failCheck("benchmark lines differ from the message count", out,
+                                      statistics.str());
+        }
+        const std::string trace = runners.traceOut.str();
+        if (options.mode == brennick::RunMode::Trace &&
+            static_cast<uint64_t>(std::count(trace.begin(), trace.end(), '\n')) != total) {
+            zv::siem::fuzz::failCheck("trace lines differ from the message count", trace,
+                                      statistics.str());
+        }
+    }
+    return 0;
+}

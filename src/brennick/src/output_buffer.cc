@@ -1,0 +1,135 @@
+#include "brennick/src/output_buffer.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+namespace zv::siem::brennick {
+namespace {
+
+// Room for a full batch and the line that completes it.
+constexpr size_t kInitialCapacity = OutputBuffer::kWriteOutSize + 16 * 1024;
+// A buffer that an unusually long line made larger than this is given back once written out.
+constexpr size_t kKeptCapacity = 16 * OutputBuffer::kWriteOutSize;
+
+}  // namespace
+
+int writeAll(int fd, const char* bytes, size_t count) {
+    while (count != 0) {
+        const ssize_t written = ::write(fd, bytes, count);
+        if (written >= 0) {
+            bytes += written;
+            count -= static_cast<size_t>(written);
+            continue;
+        }
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) return errno;
+        // A non-blocking descriptor that is full: wait until it takes bytes again, so that the
+        // rest of the line follows its beginning.
+        pollfd ready{fd, POLLOUT, 0};
+        while (::poll(&ready, 1, -1) < 0 && errno == EINTR) {
+        }
+    }
+    return 0;
+}
+
+OutputBuffer::OutputBuffer(int fd, std::string name, bool ownsFd)
+    : fd_(fd), name_(std::move(name)), ownsFd_(ownsFd) {
+    text_.reserve(kInitialCapacity);
+}
+
+OutputBuffer::~OutputBuffer() {
+    try {
+        writeOutAll();
+    } catch (const OutputError&) {
+        // Only reached on the way out of a failed run, which reports its first error itself.
+    }
+    if (ownsFd_) ::close(fd_);
+}
+
+void OutputBuffer::commitLines() {
+    const void* feed = memrchr(text_.data() + whole_, '\n', text_.size() - whole_);
+    if (feed != nullptr) committed(static_cast<const char*>(feed) - text_.data() + 1);
+}
+
+void OutputBuffer::committed(size_t end) {
+    if (failed()) {
+        text_.clear();
+        throw OutputError(failure_);
+    }
+    if (end == whole_) return;
+    // The peer's lines were made before these: they go first.
+    if (peer_ != nullptr && peer_->whole_ != 0) peer_->writeOut();
+    whole_ = end;
+    if (whole_ >= kWriteOutSize) write(whole_);
+}
+
+void OutputBuffer::writeOut() { write(whole_); }
+
+void OutputBuffer::writeOutAll() { write(text_.size()); }
+
+void OutputBuffer::close() {
+    writeOutAll();
+    if (!ownsFd_) return;
+    ownsFd_ = false;
+    if (::close(fd_) != 0 && errno != EINTR) fail(errno);
+}
+
+void OutputBuffer::write(size_t count) {
+    if (failed()) {
+        text_.clear();
+        throw OutputError(failure_);
+    }
+    if (count == 0) return;
+    if (const int error = writeAll(fd_, text_.data(), count)) fail(error);
+    text_.erase(0, count);
+    whole_ = whole_ > count ? whole_ - count : 0;
+    if (text_.capacity() > kKeptCapacity && text_.size() < kInitialCapacity) {
+        std::string smaller;
+        smaller.reserve(kInitialCapacity);
+        smaller.append(text_);
+        text_.swap(smaller);
+    }
+}
+
+void OutputBuffer::fail(int error) {
+    failure_ = "can't write to " + name_ + ": " + std::strerror(error);
+    // What was not written is lost with the run; later bytes are dropped.
+    text_.clear();
+    text_.shrink_to_fit();
+    whole_ = 0;
+    throw OutputError(failure_);
+}
+
+OutputStreamBuf::OutputStreamBuf(OutputBuffer& buffer) : buffer_(&buffer) {
+    setp(area_, area_ + sizeof area_);
+}
+
+void OutputStreamBuf::drain() {
+    buffer_->text().append(pbase(), static_cast<size_t>(pptr() - pbase()));
+    setp(area_, area_ + sizeof area_);
+}
+
+OutputStreamBuf::int_type OutputStreamBuf::overflow(int_type byte) {
+    drain();
+    if (!traits_type::eq_int_type(byte, traits_type::eof())) {
+        *pptr() = traits_type::to_char_type(byte);
+        pbump(1);
+    }
+    return traits_type::not_eof(byte);
+}
+
+int OutputStreamBuf::sync() {
+    drain();
+    try {
+        buffer_->commitLines();
+    } catch (const OutputError&) {
+        // The buffer keeps the failure and throws it at the owner's next write-out.
+    }
+    return 0;
+}
+
+}  // namespace zv::siem::brennick

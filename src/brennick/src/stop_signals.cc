@@ -1,0 +1,58 @@
+#include "brennick/src/stop_signals.h"
+
+#include <poll.h>
+
+#include <cerrno>
+#include <csignal>
+
+namespace zv::siem::brennick {
+namespace {
+
+volatile sig_atomic_t received = 0;
+
+void onStopSignal(int signal) {
+    if (received == 0) received = signal;
+}
+
+sigset_t stopSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGINT);
+    return set;
+}
+
+}  // namespace
+
+void installStopSignalHandlers() {
+    struct sigaction action = {};
+    action.sa_handler = onStopSignal;
+    action.sa_mask = stopSignals();
+    // No SA_RESTART: a blocking read or write returns, and the caller looks at the record.
+    action.sa_flags = SA_RESETHAND;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+int stopSignal() { return received; }
+
+bool waitForInput(int fd) {
+    // Tested with the signals blocked and unblocked only inside ppoll: a signal that comes after
+    // the test interrupts the wait instead of going unseen until input arrives.
+    const sigset_t blocked = stopSignals();
+    sigset_t previous;
+    sigprocmask(SIG_BLOCK, &blocked, &previous);
+    pollfd ready{fd, POLLIN, 0};
+    while (received == 0) {
+        if (::ppoll(&ready, 1, nullptr, &previous) >= 0 || errno != EINTR) break;
+    }
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    return received == 0;
+}
+
+void raiseWithDefaultAction(int signal) {
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+}  // namespace zv::siem::brennick

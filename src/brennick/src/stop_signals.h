@@ -1,0 +1,24 @@
+// Stop signals: SIGTERM and SIGINT end the line loop between two lines instead of ending the
+// process in the middle of one, so that no line is left half-written. The handler only records
+// the signal and gives the default action back, so a second signal ends the process at once. The
+// loop asks stopSignal() between lines and waits for input through waitForInput(), which a stop
+// signal interrupts with no gap between testing the record and blocking. One thread.
+#pragma once
+
+namespace zv::siem::brennick {
+
+// Installs the handler for both signals, without restarting interrupted system calls.
+void installStopSignalHandlers();
+
+// The first stop signal received, or 0.
+int stopSignal();
+
+// Waits until the descriptor has input, its end or an error to report; false when a stop signal
+// came first.
+bool waitForInput(int fd);
+
+// Gives the signal its default action back and raises it: the process ends by the signal, as its
+// parent expects of a process it sent the signal to.
+void raiseWithDefaultAction(int signal);
+
+}  // namespace zv::siem::brennick

@@ -1,0 +1,487 @@
+// The executable's output under hard conditions: descriptors that would block, closed standard
+// descriptors, writes that fail, a not-normalized file that is one of the tool's own files, stop
+// signals, a producer waiting for each answer, and notices and events sharing one descriptor.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tool_run.h"
+
+namespace zv::siem::brennick::testing {
+namespace {
+
+const std::string kTerminated = "Terminated due to exception, what(): ";
+const std::string kNotice = "Invalid input message type, check the -r option.\n";
+
+std::string rules() { return examplePath("rules.json"); }
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::string repeated(const std::string& text, int times) {
+    std::string all;
+    for (int i = 0; i < times; ++i) all += text;
+    return all;
+}
+
+// The seven example messages give six events; the seventh is not normalized.
+const std::string& messages() {
+    static const std::string text = readFile(examplePath("messages.jsonl"));
+    return text;
+}
+const std::string& events() {
+    static const std::string text = readFile(examplePath("events.jsonl"));
+    return text;
+}
+// The record of the seventh message in the not-normalized file, as a plain run writes it.
+const std::string& notNormalizedRecord() {
+    static const std::string record = [] {
+        const std::string dump = tempPath("dump.jsonl");
+        runTool({"-u", dump, examplePath("rules.json")}, linesOf(messages())[6] + "\n");
+        const std::string text = readFile(dump);
+        std::remove(dump.c_str());
+        return text;
+    }();
+    return record;
+}
+
+int openPath(const std::string& path, int flags) {
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0600);
+    if (fd < 0) ADD_FAILURE() << "cannot open " << path;
+    return fd;
+}
+
+struct Pipe {
+    Pipe() {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0) ADD_FAILURE() << "cannot make a pipe";
+        read = fds[0];
+        write = fds[1];
+    }
+    ~Pipe() {
+        closeRead();
+        closeWrite();
+    }
+    void closeRead() {
+        if (read >= 0) ::close(read);
+        read = -1;
+    }
+    void closeWrite() {
+        if (write >= 0) ::close(write);
+        write = -1;
+    }
+    int read = -1;
+    int write = -1;
+};
+
+// Everything until the writers close the pipe.
+std::string readAll(int fd) {
+    std::string bytes;
+    char block[4096];
+    for (ssize_t count; (count = ::read(fd, block, sizeof block)) != 0;) {
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        bytes.append(block, static_cast<size_t>(count));
+    }
+    return bytes;
+}
+
+// One line, read byte by byte so that nothing after it is taken. A tool that held its answer back
+// would leave this waiting for ever; after a minute the test gives up instead of hanging.
+std::string readLine(int fd) {
+    std::string line;
+    for (char byte = 0; byte != '\n';) {
+        pollfd ready{fd, POLLIN, 0};
+        if (::poll(&ready, 1, 60000) != 1) {
+            ADD_FAILURE() << "no whole line came; got \"" << line << "\"";
+            return line;
+        }
+        if (::read(fd, &byte, 1) != 1) return line;
+        line.push_back(byte);
+    }
+    return line;
+}
+
+void writeText(int fd, const std::string& text) {
+    ASSERT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+}
+
+// The lines, each whole, are the first lines of `expected`, in order.
+void expectWholeLinesPrefix(const std::string& got, const std::string& expected) {
+    ASSERT_LE(got.size(), expected.size());
+    EXPECT_EQ(got, expected.substr(0, got.size()));
+    EXPECT_TRUE(got.empty() || got.back() == '\n') << "ends in a half line";
+}
+
+// A run with standard output and standard error in files (or devices), standard input from a file.
+struct FileRun {
+    std::string out;
+    std::string err;
+    ToolEnd end;
+};
+
+// Paths for the three standard descriptors; an empty one is a temporary file, removed after.
+struct Paths {
+    std::string in;
+    std::string out;
+    std::string err;
+};
+
+FileRun runWithFiles(ToolSetup setup, const std::string& input, const Paths& paths = {}) {
+    const std::string inFile = paths.in.empty() ? tempPath("in") : paths.in;
+    const std::string outFile = paths.out.empty() ? tempPath("out") : paths.out;
+    const std::string errFile = paths.err.empty() ? tempPath("err") : paths.err;
+    writeFile(inFile, input);
+    setup.in = openPath(inFile, O_RDONLY);
+    setup.out = openPath(outFile, O_WRONLY | O_CREAT | O_TRUNC);
+    setup.err = openPath(errFile, O_WRONLY | O_CREAT | O_TRUNC);
+    FileRun run;
+    run.end = waitTool(startTool(setup));
+    ::close(setup.in);
+    ::close(setup.out);
+    ::close(setup.err);
+    // A device such as /dev/full is not read back.
+    if (outFile.rfind("/dev/", 0) != 0) run.out = readFile(outFile);
+    if (errFile.rfind("/dev/", 0) != 0) run.err = readFile(errFile);
+    if (paths.in.empty()) std::remove(inFile.c_str());
+    if (paths.out.empty()) std::remove(outFile.c_str());
+    if (paths.err.empty()) std::remove(errFile.c_str());
+    return run;
+}
+
+struct FailureCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::string outPath;  // empty: a temporary file
+    std::string errPath;
+    rlim_t fileSizeLimit;
+    std::string err;    // empty: standard error cannot be read
+    bool allEventsOut;  // the events made before the failure are all on standard output
+};
+
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
+
+class ToolWriteFailureTest : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(ToolWriteFailureTest, EndsTheRunWithTheErrorAndNoStatistics) {
+    const FailureCase& c = GetParam();
+    ToolSetup setup;
+    setup.args = c.args;
+    setup.fileSizeLimit = c.fileSizeLimit;
+    // A parent may hand these over ignored: the write must then fail visibly.
+    setup.ignoredSignals = {SIGXFSZ, SIGPIPE};
+    const FileRun run = runWithFiles(setup, repeated(messages(), 3), {"", c.outPath, c.errPath});
+    EXPECT_EQ(run.end.status, 1);
+    if (!c.err.empty()) {
+        EXPECT_EQ(run.err, c.err);
+    }
+    if (c.allEventsOut) {
+        EXPECT_EQ(run.out, repeated(events(), 3));
+    }
+}
+
+const FailureCase kFailures[] = {
+    {"StandardOutputOnAFullDevice",
+     {"-s", rules()},
+     "/dev/full",
+     "",
+     RLIM_INFINITY,
+     kTerminated + "can't write to standard output: No space left on device\n",
+     false},
+    {"NotNormalizedFileOnAFullDevice",
+     {"-s", "-u", "/dev/full", rules()},
+     "",
+     "",
+     RLIM_INFINITY,
+     kTerminated + "can't write to file /dev/full: No space left on device\n",
+     true},
+    {"FileSizeLimit",
+     {"-s", rules()},
+     "",
+     "",
+     1000,
+     kTerminated + "can't write to standard output: File too large\n",
+     false},
+    {"StandardErrorOnAFullDevice", {"-s", rules()}, "", "/dev/full", RLIM_INFINITY, "", true},
+};
+INSTANTIATE_TEST_SUITE_P(Outputs, ToolWriteFailureTest, ::testing::ValuesIn(kFailures),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ToolWriteFailureTest, BrokenPipeEndsTheRunWhenSigpipeIsIgnoredAndByTheSignalOtherwise) {
+    for (const bool ignored : {true, false}) {
+        Pipe out;
+        Pipe err;
+        out.closeRead();
+        const std::string inFile = tempPath("in");
+        writeFile(inFile, messages());
+        ToolSetup setup;
+        setup.args = {"-s", rules()};
+        setup.in = openPath(inFile, O_RDONLY);
+        setup.out = out.write;
+        setup.err = err.write;
+        if (ignored) setup.ignoredSignals = {SIGPIPE};
+        const pid_t pid = startTool(setup);
+        ::close(setup.in);
+        err.closeWrite();
+        const std::string errText = readAll(err.read);
+        const ToolEnd end = waitTool(pid);
+        std::remove(inFile.c_str());
+        if (ignored) {
+            EXPECT_EQ(end.status, 1);
+            EXPECT_EQ(errText, kTerminated + "can't write to standard output: Broken pipe\n");
+        } else {
+            EXPECT_EQ(end.signal, SIGPIPE);
+            EXPECT_EQ(errText, "");
+        }
+    }
+}
+
+TEST(ToolDescriptorTest, NonBlockingOutputsWithASlowReaderGetEveryLineWhole) {
+    // 3,000 events on standard output, or 3,000 notices on standard error, into a pipe that the
+    // parent handed over non-blocking and reads only after it has filled up.
+    for (const bool notices : {false, true}) {
+        Pipe pipe;
+        ::fcntl(pipe.write, F_SETFL, ::fcntl(pipe.write, F_GETFL) | O_NONBLOCK);
+        const std::string input =
+            notices ? repeated("not json\n", 3000) : repeated(messages(), 500);
+        const std::string inFile = tempPath("in");
+        const std::string otherFile = tempPath("other");
+        writeFile(inFile, input);
+        ToolSetup setup;
+        setup.args = {rules()};
+        setup.in = openPath(inFile, O_RDONLY);
+        const int other = openPath(otherFile, O_WRONLY | O_CREAT | O_TRUNC);
+        setup.out = notices ? other : pipe.write;
+        setup.err = notices ? pipe.write : other;
+        const pid_t pid = startTool(setup);
+        ::close(setup.in);
+        ::close(other);
+        pipe.closeWrite();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const std::string got = readAll(pipe.read);
+        const ToolEnd end = waitTool(pid);
+        EXPECT_EQ(end.status, 0);
+        EXPECT_EQ(got, notices ? repeated(kNotice, 3000) : repeated(events(), 500));
+        EXPECT_EQ(readFile(otherFile), "");
+        std::remove(inFile.c_str());
+        std::remove(otherFile.c_str());
+    }
+}
+
+// runWithFiles opens all three; these cases close some of them in the child instead.
+FileRun runWithClosed(const std::vector<int>& closed, const std::vector<std::string>& args,
+                      const std::string& input) {
+    ToolSetup setup;
+    setup.args = args;
+    const std::string inFile = tempPath("in");
+    const std::string outFile = tempPath("out");
+    const std::string errFile = tempPath("err");
+    writeFile(inFile, input);
+    int* fds[3] = {&setup.in, &setup.out, &setup.err};
+    const std::string paths[3] = {inFile, outFile, errFile};
+    for (int fd = 0; fd < 3; ++fd) {
+        bool isClosed = false;
+        for (const int number : closed) isClosed = isClosed || number == fd;
+        if (!isClosed) *fds[fd] = openPath(paths[fd], fd == 0 ? O_RDONLY : O_WRONLY | O_CREAT);
+    }
+    FileRun run;
+    run.end = waitTool(startTool(setup));
+    for (int* fd : fds) {
+        if (*fd >= 0) ::close(*fd);
+    }
+    run.out = readFile(outFile);
+    run.err = readFile(errFile);
+    for (const std::string& path : paths) std::remove(path.c_str());
+    return run;
+}
+
+TEST(ToolClosedDescriptorTest, ClosedStandardDescriptorsActAsNullDevices) {
+    struct Case {
+        std::vector<int> closed;
+        std::string input;
+        std::string dump;
+    };
+    const Case cases[] = {
+        {{1}, messages(), notNormalizedRecord()},
+        {{2}, "not json\n" + messages(), notNormalizedRecord()},
+        {{1, 2}, "not json\n" + messages(), notNormalizedRecord()},
+        // Without standard input the run sees no message at all.
+        {{0}, messages(), ""},
+    };
+    for (const Case& c : cases) {
+        const std::string dump = tempPath("dump.jsonl");
+        const FileRun run = runWithClosed(c.closed, {"-s", "-u", dump, rules()}, c.input);
+        EXPECT_EQ(run.end.status, 0);
+        EXPECT_EQ(readFile(dump), c.dump) << "closed " << c.closed.front();
+        std::remove(dump.c_str());
+    }
+}
+
+TEST(ToolNotNormFileTest, RefusesAPathThatIsOneOfTheToolsOwnFiles) {
+    const std::string prefix = "Error in command line: : -u (--not-norm) file can't be ";
+    const std::string rulesCopy = tempPath("rules.json");
+    const std::string rulesLink = tempPath("rules-link.json");
+    const std::string inFile = tempPath("in");
+    const std::string outFile = tempPath("out");
+    writeFile(rulesCopy, readFile(rules()));
+    ASSERT_EQ(::link(rulesCopy.c_str(), rulesLink.c_str()), 0);
+    struct Case {
+        std::string dump;
+        std::string what;
+    };
+    const Case cases[] = {
+        {rulesCopy, "the normalization rules file"},
+        {rulesLink, "the normalization rules file"},
+        {inFile, "the standard input"},
+        {outFile, "the standard output"},
+    };
+    for (const Case& c : cases) {
+        ToolSetup setup;
+        setup.args = {"-s", "-u", c.dump, rulesCopy};
+        const FileRun run = runWithFiles(setup, messages(), {inFile, outFile, ""});
+        EXPECT_EQ(run.end.status, 1);
+        EXPECT_EQ(run.err, prefix + c.what + ": " + c.dump + "\n");
+        // Nothing was emptied.
+        EXPECT_EQ(readFile(rulesCopy), readFile(rules()));
+        if (c.dump == inFile) {
+            EXPECT_EQ(readFile(inFile), messages());
+        }
+    }
+    for (const std::string& path : {rulesCopy, rulesLink, inFile, outFile}) {
+        std::remove(path.c_str());
+    }
+}
+
+TEST(ToolNotNormFileTest, CharacterDevicesStayAllowed) {
+    // /dev/null is also the standard input here.
+    ToolSetup setup;
+    setup.args = {"-s", "-u", "/dev/null", rules()};
+    setup.in = openPath("/dev/null", O_RDONLY);
+    Pipe err;
+    setup.err = err.write;
+    const pid_t pid = startTool(setup);
+    ::close(setup.in);
+    err.closeWrite();
+    EXPECT_EQ(readAll(err.read),
+              "Normalized:     0 (0.00%)\nNot normalized: 0 (0.00%)\nTotal:          0\n");
+    EXPECT_EQ(waitTool(pid).status, 0);
+}
+
+TEST(ToolStopSignalTest, EndsByTheSignalLeavingOnlyWholeLines) {
+    // The tool blocks writing to a reader that waits; the signal comes while it writes or
+    // normalizes. What it leaves is whole lines, in order, and it then ends by the signal.
+    for (const int signal : {SIGTERM, SIGINT}) {
+        Pipe out;
+        const std::string inFile = tempPath("in");
+        const std::string dump = tempPath("dump.jsonl");
+        writeFile(inFile, repeated(messages(), 2000));
+        ToolSetup setup;
+        setup.args = {"-u", dump, rules()};
+        setup.in = openPath(inFile, O_RDONLY);
+        setup.out = out.write;
+        const pid_t pid = startTool(setup);
+        ::close(setup.in);
+        out.closeWrite();
+        // Its first line shows the tool in its loop; then the pipe fills while nobody reads.
+        const std::string first = readLine(out.read);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ::kill(pid, signal);
+        const std::string got = first + readAll(out.read);
+        const ToolEnd end = waitTool(pid);
+        EXPECT_EQ(end.signal, signal);
+        expectWholeLinesPrefix(got, repeated(events(), 2000));
+        expectWholeLinesPrefix(readFile(dump), repeated(notNormalizedRecord(), 2000));
+        std::remove(inFile.c_str());
+        std::remove(dump.c_str());
+    }
+}
+
+// A tool reading a pipe that its producer keeps open, as a service would run it.
+struct PipedTool {
+    explicit PipedTool(const std::vector<std::string>& args) {
+        ToolSetup setup;
+        setup.args = args;
+        setup.in = in.read;
+        setup.out = out.write;
+        setup.err = err.write;
+        pid = startTool(setup);
+        in.closeRead();
+        out.closeWrite();
+        err.closeWrite();
+    }
+    Pipe in;
+    Pipe out;
+    Pipe err;
+    pid_t pid = -1;
+};
+
+TEST(ToolProducerTest, AnswersEachLineBeforeWaitingForTheNext) {
+    const std::vector<std::string> lines = linesOf(messages());
+    const std::vector<std::string> eventLines = linesOf(events());
+    PipedTool tool({"-s", rules()});
+    for (size_t i = 0; i < 3; ++i) {
+        writeText(tool.in.write, lines[i] + "\n");
+        EXPECT_EQ(readLine(tool.out.read), eventLines[i] + "\n");
+    }
+    // A notice is answered at once too.
+    writeText(tool.in.write, "not json\n");
+    EXPECT_EQ(readLine(tool.err.read), kNotice);
+    tool.in.closeWrite();
+    EXPECT_EQ(readAll(tool.out.read), "");
+    EXPECT_EQ(readAll(tool.err.read),
+              "Normalized:     3 (100.00%)\nNot normalized: 0 (0.00%)\nTotal:          3\n");
+    EXPECT_EQ(waitTool(tool.pid).status, 0);
+}
+
+TEST(ToolStopSignalTest, StopsAToolWaitingForInput) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        PipedTool tool({"-s", rules()});
+        writeText(tool.in.write, linesOf(messages())[0] + "\n");
+        EXPECT_EQ(readLine(tool.out.read), linesOf(events())[0] + "\n");
+        // The tool is waiting in its read now; the producer keeps the pipe open.
+        ::kill(tool.pid, signal);
+        EXPECT_EQ(waitTool(tool.pid).signal, signal);
+        EXPECT_EQ(readAll(tool.out.read), "");
+        EXPECT_EQ(readAll(tool.err.read), "");
+    }
+}
+
+TEST(ToolDescriptorTest, NoticesEventsAndStatisticsKeepTheirOrderOnOneDescriptor) {
+    const std::vector<std::string> lines = linesOf(messages());
+    const std::vector<std::string> eventLines = linesOf(events());
+    const std::string shared = tempPath("shared");
+    const std::string inFile = tempPath("in");
+    writeFile(inFile, lines[0] + "\nnot json\n" + lines[1] + "\n[]\n");
+    ToolSetup setup;
+    setup.args = {"-s", rules()};
+    setup.in = openPath(inFile, O_RDONLY);
+    setup.out = openPath(shared, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND);
+    setup.err = setup.out;
+    EXPECT_EQ(waitTool(startTool(setup)).status, 0);
+    ::close(setup.in);
+    ::close(setup.out);
+    EXPECT_EQ(readFile(shared), eventLines[0] + "\n" + kNotice + eventLines[1] + "\n" + kNotice +
+                                    "Normalized:     2 (100.00%)\nNot normalized: 0 (0.00%)\n"
+                                    "Total:          2\n");
+    std::remove(shared.c_str());
+    std::remove(inFile.c_str());
+}
+
+}  // namespace
+}  // namespace zv::siem::brennick::testing
