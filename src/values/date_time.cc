@@ -177,6 +177,16 @@ void DateTime::setYear(int32_t newYear) {
     assign(newYear, d.month, d.day, s.hour, s.minute, s.second, s.millisecond, offsetSeconds);
 }
 
+DynamicString dateTimeText(const DateTime& value) {
+    return value.hasCalendarDay(true) ? value.toString() : DynamicString();
+}
+
+bool DateTime::hasCalendarDay(bool local) const noexcept {
+    if (!isValid()) return false;
+    const int64_t days = splitView(*this, local).days;
+    return days >= 0 && days <= Calendar::kLastDay;
+}
+
 int32_t DateTime::year(bool local) const { return toDate(splitView(*this, local).days).year; }
 
 int32_t DateTime::month(bool local) const { return toDate(splitView(*this, local).days).month; }

@@ -1,7 +1,8 @@
 // DateTime: a wall-clock time with millisecond resolution in some zone plus that zone's UTC
 // offset, for the years 1970 to 9999. A plain value of two 64-bit fields; the invalid state holds
 // INT64_MIN in localMilliseconds. Builders never throw; the text form and the getters may throw
-// the calendar's error for a value outside the calendar.
+// the calendar's error for a value outside the calendar, which callers rule out first with
+// hasCalendarDay.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +35,9 @@ struct DateTime {
     void setYear(int32_t year);
 
     bool isValid() const noexcept { return localMilliseconds != kInvalid; }
+    // Valid, and its day in the wall-clock view (local) or the UTC view within the years 1970 to
+    // 9999: only then do the text form (local) and the getters of that view have an answer.
+    bool hasCalendarDay(bool local) const noexcept;
 
     // Components of the wall clock (local) or of the UTC instant (!local).
     int32_t year(bool local) const;
@@ -47,6 +51,10 @@ struct DateTime {
     // Throws std::runtime_error("DateTime instance is in an invalid state.") when invalid.
     DynamicString toString() const;
 };
+
+// The text form, or the empty text for a value that has none (invalid, or its wall-clock day
+// outside the calendar): what an event and the rule language's string conversion show of it.
+DynamicString dateTimeText(const DateTime& value);
 
 // Offset in seconds read from zone text ("GMT+3:00", "-05:30", "+0530", ...); 0 when no number.
 int64_t parseTimeZoneOffset(const std::string& zone);

@@ -253,8 +253,7 @@ void writeCompact(const Dynamic& value, CompactBuffer& buffer) {
         case Dynamic::LIST:
             return writeCompactArray(value.asList(), buffer);
         case Dynamic::DATETIME:
-            // Throws for an invalid or out-of-calendar value; callers write into a buffer first.
-            return writeString(value.asDateTime().toString(), buffer);
+            return writeString(dateTimeText(value.asDateTime()), buffer);
         case Dynamic::NIL:
         case Dynamic::SLICE:
             return writeLiteral("null", 4, buffer);
@@ -319,7 +318,7 @@ void writeJson(const Dynamic& value, Writer& writer) {
             writeArray(value.asList(), writer);
             return;
         case Dynamic::DATETIME: {
-            const Dynamic::String text = value.asDateTime().toString();
+            const Dynamic::String text = dateTimeText(value.asDateTime());
             writer.String(text.data(), sizeOf(text));
             return;
         }

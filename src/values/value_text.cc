@@ -43,11 +43,8 @@ Dynamic::String toText(const Dynamic& value) {
         case Dynamic::DICTIONARY:
         case Dynamic::LIST:
             return toCompactJson(value);
-        case Dynamic::DATETIME: {
-            const DateTime& dateTime = value.asDateTime();
-            if (!dateTime.isValid()) return Dynamic::String();
-            return dateTime.toString();
-        }
+        case Dynamic::DATETIME:
+            return dateTimeText(value.asDateTime());
     }
     // A value holds one of the nine kinds; a release build gives anything else the empty text.
     assert(!"Dynamic of none of the nine kinds");

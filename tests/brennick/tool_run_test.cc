@@ -158,9 +158,9 @@ TEST(ToolRunTest, BenchmarkWithoutIterationsWritesARateOfZero) {
     for (const std::string& line : lines) EXPECT_EQ(line.rfind("{\"eps\":0,\"raw\":{", 0), 0u);
 }
 
-TEST(ToolRunTest, AnErrorOnTheThirdMessageEndsTheRunAfterTwoEvents) {
-    // The branch "late" stores a date-time in the year 10000, which no event can be written with:
-    // printing the third event fails.
+TEST(ToolRunTest, DateTimeOutsideTheCalendarIsWrittenEmptyAndTheRunGoesOn) {
+    // The branch "late" stores a date-time in the year 10000, which has no text form: the event
+    // shows it as empty text, and the messages after it are still normalized.
     const std::string badRules = tempPath("rules.json");
     writeFile(badRules, R"({"_build_info":{"version":"1","taxonomy_version":"1"},
         "vertices":[{"id":1,"token":"BEGIN"},{"id":2,"token":"FORMAT","value":"TEXT"},
@@ -180,13 +180,11 @@ TEST(ToolRunTest, AnErrorOnTheThirdMessageEndsTheRunAfterTwoEvents) {
                                 "2020-01-01T00:00:02Z late\n2020-01-01T00:00:03Z ok\n");
     std::remove(badRules.c_str());
     const std::vector<std::string> events = linesOf(run.out);
-    ASSERT_EQ(events.size(), 2u);
-    EXPECT_NE(events[1].find(R"("time":"2020-01-01T00:00:01Z")"), std::string::npos);
-    // No statistics: the aspects are not told to finish.
-    EXPECT_EQ(run.err,
-              "Terminated due to exception, what(): provided number of days: (2932897) can't be "
-              "represented by the current implementation.\n");
-    EXPECT_EQ(run.status, 1);
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_NE(events[2].find(R"("late":"")"), std::string::npos) << events[2];
+    EXPECT_NE(events[3].find(R"("time":"2020-01-01T00:00:03Z")"), std::string::npos);
+    EXPECT_EQ(run.err, "Normalized:     4 (100.00%)\nNot normalized: 0 (0.00%)\nTotal:          4\n");
+    EXPECT_EQ(run.status, 0);
 }
 
 TEST(ToolRunTest, VersionLineNamesTheBareFileNameWhateverThePath) {

@@ -130,29 +130,21 @@ TEST(JsonWriterTest, PrintsOneObjectAndFlushesOnce) {
     EXPECT_EQ(buffer.syncs, 2);
 }
 
-TEST(JsonWriterTest, DateTimeThatCannotBeWrittenLeavesNothingBehind) {
-    const Dynamic::Dictionary invalid =
-        entries({{"a", Dynamic(int64_t{1})}, {"t", Dynamic(DateTime(DateTime::kInvalid, 0))}});
-    // Far past the year 9999.
-    const Dynamic::Dictionary outOfCalendar =
-        entries({{"a", Dynamic(int64_t{1})}, {"t", Dynamic(DateTime(int64_t{1} << 50, 0))}});
-
-    std::ostringstream stream;
-    try {
-        printJsonObject(stream, invalid);
-        ADD_FAILURE() << "no exception";
-    } catch (const std::runtime_error& error) {
-        EXPECT_STREQ(error.what(), "DateTime instance is in an invalid state.");
+TEST(JsonWriterTest, DateTimeWithoutTextFormIsWrittenAsEmptyText) {
+    // The invalid state, a wall-clock day before 1970 and one past 9999: one message's values must
+    // not make the event unwritable, so every writer gives them the empty text, as toText does.
+    for (const DateTime& time : {DateTime(DateTime::kInvalid, 0), DateTime(-1, 0),
+                                 DateTime(int64_t{1} << 50, 0)}) {
+        const Dynamic::Dictionary record =
+            entries({{"a", Dynamic(int64_t{1})}, {"t", Dynamic(time)}});
+        std::ostringstream stream;
+        printJsonObject(stream, record);
+        EXPECT_EQ(stream.str(), R"({"t":"","a":1})");
+        std::string out;
+        writeCompactJson(Dynamic::List{Dynamic(int64_t{1}), Dynamic(time)}, out);
+        EXPECT_EQ(out, R"([1,""])");
+        EXPECT_EQ(toPrettyJson(Dynamic(Dynamic::List{Dynamic(time)})), "[\n    \"\"\n]");
     }
-    EXPECT_THROW(printJsonObject(stream, outOfCalendar), std::runtime_error);
-    EXPECT_EQ(stream.str(), "");
-
-    std::string out = "kept";
-    EXPECT_THROW(writeCompactJson(Dynamic(invalid), out), std::runtime_error);
-    EXPECT_THROW(writeCompactJson(Dynamic::List{Dynamic(int64_t{1}), Dynamic(invalid)}, out),
-                 std::runtime_error);
-    EXPECT_EQ(out, "kept");
-    EXPECT_THROW(toPrettyJson(Dynamic(outOfCalendar)), std::runtime_error);
 }
 
 TEST(JsonWriterTest, BareContainersWriteAsTheirValues) {

@@ -141,7 +141,7 @@ void VirtualMachine::execToString(const Instruction&, VmState& state) {
             stack.replaceTopWithValue(Dynamic(utils::toString(value.asFloat())));
             return;
         case Dynamic::DATETIME:
-            stack.replaceTopWithValue(Dynamic(value.asDateTime().toString()));
+            stack.replaceTopWithValue(Dynamic(utils::dateTimeText(value.asDateTime())));
             return;
         case Dynamic::NIL:
         case Dynamic::SLICE:

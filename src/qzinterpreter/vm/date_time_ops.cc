@@ -1,6 +1,6 @@
 // Date-time builtins: epoch seconds and milliseconds to and from DATETIME, the calendar fields of
-// the UTC view and the UTC offset. Any argument of another kind gives NIL. The calendar's own
-// error for a value beyond the year 9999 is not caught here and ends the run.
+// the UTC view and the UTC offset. Any argument of another kind gives NIL, and so does the invalid
+// date-time, and a date-time whose UTC day lies outside the calendar for the calendar fields.
 #include <cstdint>
 
 #include "qzinterpreter/vm/virtual_machine.h"
@@ -38,9 +38,18 @@ const DateTime* dateTimeOrNil(VmState& state) noexcept {
     return nullptr;
 }
 
+constexpr bool kNeedsDay = true;
+
+// A number computed from a date-time. The invalid date-time (what a failed read or a correction
+// out of range leaves) has no instant, offset or fields, and a field of the UTC view's day and
+// time (needsDay) has no answer where that day lies outside the calendar, which date-time
+// arithmetic or a message's values can produce: both give NIL.
 template <class Field>
-void calendarField(VmState& state, Field field) {
+void calendarField(VmState& state, bool needsDay, Field field) {
     if (const DateTime* value = dateTimeOrNil(state)) {
+        if (needsDay ? !value->hasCalendarDay(false) : !value->isValid()) {
+            return replaceWithNil(state);
+        }
         const int64_t result = field(*value);
         state.stack.replaceTopWithValue(Dynamic(result));
     }
@@ -61,48 +70,48 @@ void VirtualMachine::execEpochMsToDateTime(const Instruction&, VmState& state) {
     epochMsToDateTime(state, static_cast<uint64_t>(top.asNumber()));
 }
 
-// Both conversions wrap in unsigned arithmetic for fields far outside the calendar (the invalid
-// date-time among them) rather than overflow.
+// Both conversions wrap in unsigned arithmetic for fields far outside the calendar rather than
+// overflow.
 void VirtualMachine::execDateTimeToEpoch(const Instruction&, VmState& state) {
-    calendarField(state, [](const DateTime& value) {
+    calendarField(state, !kNeedsDay, [](const DateTime& value) {
         return static_cast<int64_t>(static_cast<uint64_t>(value.localMilliseconds / 1000) -
                                     static_cast<uint64_t>(value.offsetSeconds));
     });
 }
 
 void VirtualMachine::execDateTimeToEpochMs(const Instruction&, VmState& state) {
-    calendarField(state, [](const DateTime& value) {
+    calendarField(state, !kNeedsDay, [](const DateTime& value) {
         return static_cast<int64_t>(static_cast<uint64_t>(value.localMilliseconds) -
                                     static_cast<uint64_t>(value.offsetSeconds) * 1000u);
     });
 }
 
 void VirtualMachine::execYear(const Instruction&, VmState& state) {
-    calendarField(state, [](const DateTime& value) { return value.year(false); });
+    calendarField(state, kNeedsDay, [](const DateTime& value) { return value.year(false); });
 }
 
 void VirtualMachine::execMonth(const Instruction&, VmState& state) {
-    calendarField(state, [](const DateTime& value) { return value.month(false) + 1; });
+    calendarField(state, kNeedsDay, [](const DateTime& value) { return value.month(false) + 1; });
 }
 
 void VirtualMachine::execDay(const Instruction&, VmState& state) {
-    calendarField(state, [](const DateTime& value) { return value.day(false); });
+    calendarField(state, kNeedsDay, [](const DateTime& value) { return value.day(false); });
 }
 
 void VirtualMachine::execHour(const Instruction&, VmState& state) {
-    calendarField(state, [](const DateTime& value) { return value.hour(false); });
+    calendarField(state, kNeedsDay, [](const DateTime& value) { return value.hour(false); });
 }
 
 void VirtualMachine::execMinute(const Instruction&, VmState& state) {
-    calendarField(state, [](const DateTime& value) { return value.minute(false); });
+    calendarField(state, kNeedsDay, [](const DateTime& value) { return value.minute(false); });
 }
 
 void VirtualMachine::execSecond(const Instruction&, VmState& state) {
-    calendarField(state, [](const DateTime& value) { return value.second(false); });
+    calendarField(state, kNeedsDay, [](const DateTime& value) { return value.second(false); });
 }
 
 void VirtualMachine::execTimeZone(const Instruction&, VmState& state) {
-    calendarField(state, [](const DateTime& value) { return value.utcOffset(); });
+    calendarField(state, !kNeedsDay, [](const DateTime& value) { return value.utcOffset(); });
 }
 
 }  // namespace zv::siem::qzinterpreter

@@ -204,12 +204,13 @@ TEST(NormalizerRunnerTest, TextBodies) {
          {"HugeTimeDeltaIsClampedAndLeavesNoWritableTime",
           message("TEXT", line, R"("corrections":{"time_delta":9000000000000000000})"),
           NormalizationStatus::NoTimeField,
-          "unwritable: DateTime instance is in an invalid state."},
+          R"({"mime":"TEXT","source":"text","time":"","user":"alice","uuid":"u1",)"
+          R"("rest":"from 10.0.0.1"})"},
          {"HugeNegativeTimeZoneToo",
           message("TEXT", "2017-07-14T02:40:00 login alice",
                   R"("corrections":{"time_zone":-9000000000000000000})"),
           NormalizationStatus::NoTimeField,
-          "unwritable: DateTime instance is in an invalid state."},
+          R"({"mime":"TEXT","source":"text","time":"","user":"alice","uuid":"u1","rest":""})"},
          {"UnmatchedBodyAddsNoDefaults",
           message("TEXT", "logout bob", R"("corrections":{"field_defaults":{"d":1}})"),
           NormalizationStatus::NotNormalized, R"({"mime":"TEXT","uuid":"u1"})"}});
@@ -249,9 +250,7 @@ TEST(NormalizerRunnerTest, ValidationAndCompletion) {
           NormalizationStatus::NoTimeField,
           R"({"mime":"JSON","text_time":"2020-01-01T00:00:00Z","uuid":"u1"})"},
          {"TimeOutsideTheCalendarIsNoTime", message("JSON", R"({"ts":253433912399})"),
-          NormalizationStatus::NoTimeField,
-          "unwritable: provided number of days: (2933262) can't be represented by the "
-          "current implementation."},
+          NormalizationStatus::NoTimeField, R"({"mime":"JSON","time":"","uuid":"u1"})"},
          {"LastWritableSecond", message("JSON", R"({"ts":253402300799})"),
           NormalizationStatus::Normalized,
           R"({"mime":"JSON","taxonomy_version":"7.0","generator":"N19.0.1678",)"

@@ -105,11 +105,7 @@ Outcome normalizeMessage(NormalizerRunner& runner, const std::string& message) {
     Dynamic record = parseObject(message);
     const NormalizationStatus status = runner.normalize(record.asDictionary());
     std::string event;
-    try {
-        utils::writeCompactJson(record, event);
-    } catch (const std::exception& error) {
-        event = std::string("unwritable: ") + error.what();
-    }
+    utils::writeCompactJson(record, event);
     return {status, event};
 }
 

@@ -41,7 +41,7 @@ std::string runnerError(const Json& rules);
 
 struct Outcome {
     NormalizationStatus status;
-    // The record as the compact JSON line, or "unwritable: " and the writer's error.
+    // The record as the compact JSON line.
     std::string event;
 };
 // Normalizes the message (JSON text of an object) with the runner.

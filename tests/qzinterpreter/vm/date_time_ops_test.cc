@@ -106,9 +106,11 @@ TEST(DateTimeFields, ZonesAndEpochsOfOtherValues) {
         {Opcode::TimeZone, At(2020, 1, 1, 2, 0, 0, -5, 30), N(-19800)},
         {Opcode::TimeZone, At(2020, 1, 1, 2, 0, 0), N(0)},
         {Opcode::Month, At(2020, 1, 1, 0, 0, 0), N(1)},
-        // The invalid date-time converts without overflow: its fields wrap in 64 bits.
-        {Opcode::DateTimeToEpochMs, Dt(kMin, kMin), N(kMin)},
-        {Opcode::DateTimeToEpoch, Dt(kMin, kMin), N(kMin / 1000 - kMin)},
+        // The invalid date-time has no instant or offset; a valid one far outside the calendar
+        // converts without overflow, its fields wrapping in 64 bits.
+        {Opcode::DateTimeToEpochMs, Dt(kMin, kMin), Nil()},
+        {Opcode::DateTimeToEpoch, Dt(kMin, kMin), Nil()},
+        {Opcode::TimeZone, Dt(kMin, kMin), Nil()},
         {Opcode::DateTimeToEpochMs, Dt(kMax, -kMax), N(kMax - 1000)},
     };
     for (const Case& c : cases) {
@@ -118,13 +120,23 @@ TEST(DateTimeFields, ZonesAndEpochsOfOtherValues) {
     }
 }
 
-TEST(DateTimeFields, CalendarErrorBeyondTheYear9999EndsTheRun) {
-    // epoch_ms_to_datetime accepts counts up to 10000-12-31; the fields of such a value are beyond
-    // the calendar, whose error is not caught.
-    ProgramBuilder builder;
-    builder.push(N(253433912399000)).op(Opcode::EpochMsToDateTime).op(Opcode::Year);
-    Dynamic::Dictionary record;
-    EXPECT_THROW(runOn(builder.build(), record), std::runtime_error);
+TEST(DateTimeFields, DayOutsideTheCalendarGivesNilAndEmptyText) {
+    // epoch_ms_to_datetime accepts counts up to 10000-12-31, and date-time arithmetic reaches
+    // before 1970: such a value has no calendar fields and no text form, and the run goes on.
+    const Dynamic late = Dt(253433912399000, 0);
+    const Dynamic early = Dt(-1000, 0);
+    // 1970-01-01T00:30:00+01:00: its UTC view falls on 1969-12-31.
+    const Dynamic earlyInUtc = Dt(1800000, 3600);
+    for (const Dynamic& value : {late, early, earlyInUtc}) {
+        for (const Opcode op : {Opcode::Year, Opcode::Month, Opcode::Day, Opcode::Hour,
+                                Opcode::Minute, Opcode::Second}) {
+            EXPECT_TRUE(sameValue(unary(op, value).top(), Nil())) << opcodeName(op);
+        }
+    }
+    EXPECT_TRUE(sameValue(unary(Opcode::ToString, late).top(), S("")));
+    EXPECT_TRUE(sameValue(unary(Opcode::ToString, early).top(), S("")));
+    EXPECT_TRUE(sameValue(unary(Opcode::ToString, earlyInUtc).top(),
+                          S("1970-01-01T00:30:00+01:00")));
 }
 
 }  // namespace
