@@ -83,7 +83,8 @@ Program buildProgram() {
         constants.push_back(std::move(value));
     }
     Program::Variables variables;
-    for (const char* name : kVarNames) variables.push_back({0, Dynamic::String(name)});
+    for (const char* name : kVarNames)
+        variables.push_back({0, zv::siem::utils::DictionaryKey(name)});
 
     using O = Opcode;
     // clang-format off

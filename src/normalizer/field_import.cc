@@ -8,9 +8,22 @@
 
 namespace zv::siem::normalizer {
 
+using utils::ArgRef;
+using utils::DictionaryKey;
 using utils::Dynamic;
 
 namespace {
+
+// The member names of an event log body and the fields it adds, hashed once.
+const DictionaryKey kEventKey("Event");
+const DictionaryKey kSystemKey("System");
+const DictionaryKey kEventDataKey("EventData");
+const DictionaryKey kDataKey("Data");
+const DictionaryKey kTextKey("text");
+const DictionaryKey kNameKey("Name");
+const DictionaryKey kUserDataKey("UserData");
+const DictionaryKey kDataField("$Data");
+const DictionaryKey kUserDataField("$UserData");
 
 // Moves each member of the source in as "$" + its name; a name the record holds keeps its value.
 void insertPrefixed(Dynamic::Dictionary& record, Dynamic::Dictionary& source) {
@@ -38,12 +51,12 @@ Dynamic collectEventData(Dynamic& data) {
             continue;
         }
         Dynamic::Dictionary& fields = item.asDictionary();
-        Dynamic* text = fields.findValue("text");
+        Dynamic* text = fields.findValue(kTextKey);
         if (text == nullptr) {
             unnamed.emplace_back();
             continue;
         }
-        const Dynamic* name = fields.findValue("Name");
+        const Dynamic* name = fields.findValue(kNameKey);
         if (name != nullptr && name->kind() == Dynamic::STRING) {
             named.insert(Dynamic::String(name->asString()), std::move(*text));
         } else {
@@ -75,22 +88,26 @@ bool importEventLogFields(const Dynamic::String& body, AbstractNormalizationCont
     Dynamic seed;
     Dynamic parsed = utils::parseJson(body, seed, true);
     if (parsed.kind() != Dynamic::DICTIONARY) return false;
-    Dynamic* event = parsed.asDictionary().findValue("Event");
+    Dynamic* event = parsed.asDictionary().findValue(kEventKey);
     if (event == nullptr || event->kind() != Dynamic::DICTIONARY) return true;
     Dynamic::Dictionary& eventFields = event->asDictionary();
     Dynamic::Dictionary& record = context.record();
 
-    Dynamic* system = eventFields.findValue("System");
+    Dynamic* system = eventFields.findValue(kSystemKey);
     if (system != nullptr && system->kind() == Dynamic::DICTIONARY) {
         insertPrefixed(record, system->asDictionary());
     }
-    Dynamic* eventData = eventFields.findValue("EventData");
+    Dynamic* eventData = eventFields.findValue(kEventDataKey);
     if (eventData != nullptr && eventData->kind() == Dynamic::DICTIONARY) {
-        Dynamic* data = eventData->asDictionary().findValue("Data");
-        if (data != nullptr) record.insert(Dynamic::String("$Data"), collectEventData(*data));
+        Dynamic* data = eventData->asDictionary().findValue(kDataKey);
+        if (data != nullptr) {
+            Dynamic collected = collectEventData(*data);
+            record.insert(kDataField, ArgRef<Dynamic>::move(collected));
+        }
     }
-    Dynamic* userData = eventFields.findValue("UserData");
-    if (userData != nullptr) record["$UserData"] = std::move(*userData);
+    Dynamic* userData = eventFields.findValue(kUserDataKey);
+    if (userData != nullptr)
+        record.insertOrAssign(kUserDataField, ArgRef<Dynamic>::move(*userData));
     return true;
 }
 

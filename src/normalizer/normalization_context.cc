@@ -20,8 +20,8 @@ using normalizer::logparser::core::kDatetimeFormatNames;
 constexpr int64_t kCorrectionLimit = (Calendar::kLastDay + 1) * 86400;
 
 // The keys every message is asked for, made once rather than from text on each message.
-const Dynamic::String kCorrectionsKey(Dynamic::String::InlineLiteral{}, "corrections");
-const Dynamic::String kReceiveTimeKey(Dynamic::String::InlineLiteral{}, "recv_time");
+const DictionaryKey kCorrectionsKey("corrections");
+const DictionaryKey kReceiveTimeKey("recv_time");
 const Dynamic::String kTimeDeltaKey(Dynamic::String::InlineLiteral{}, "time_delta");
 const Dynamic::String kTimeZoneKey(Dynamic::String::InlineLiteral{}, "time_zone");
 const Dynamic::String kFieldDefaultsKey("field_defaults");

@@ -14,15 +14,16 @@ namespace {
 
 constexpr int64_t kMillisecondsPerDay = 86400000;
 
-// The keys read and written for every message, made once rather than from text on each use.
-const Dynamic::String kBodyKey(Dynamic::String::InlineLiteral{}, "body");
-const Dynamic::String kMimeKey(Dynamic::String::InlineLiteral{}, "mime");
-const Dynamic::String kTimeKey(Dynamic::String::InlineLiteral{}, "time");
-const Dynamic::String kNormalizedKey(Dynamic::String::InlineLiteral{}, "normalized");
-const Dynamic::String kTypeKey(Dynamic::String::InlineLiteral{}, "type");
-const Dynamic::String kTaxonomyVersionKey("taxonomy_version");
-const Dynamic::String kGeneratorKey(Dynamic::String::InlineLiteral{}, "generator");
+// The keys read and written for every message, hashed once rather than on each use.
+const utils::DictionaryKey kBodyKey("body");
+const utils::DictionaryKey kMimeKey("mime");
+const utils::DictionaryKey kTimeKey("time");
+const utils::DictionaryKey kNormalizedKey("normalized");
+const utils::DictionaryKey kTypeKey("type");
+const utils::DictionaryKey kTaxonomyVersionKey("taxonomy_version");
+const utils::DictionaryKey kGeneratorKey("generator");
 const Dynamic kGeneratorValue{Dynamic::String(kGeneratorVersion)};
+const Dynamic kNormValue{Dynamic::String(Dynamic::String::InlineLiteral{}, "norm")};
 
 // A date-time that the event writer can print: valid, and its wall-clock day within the calendar.
 bool isPrintable(const utils::DateTime& time) {
@@ -51,10 +52,10 @@ NormalizationStatus normalizeWith(NormalizerRunner& runner, Dynamic::Dictionary&
     const NormalizationStatus timed = checkTimeField(record);
     if (timed != NormalizationStatus::Normalized) return timed;
 
-    record[kNormalizedKey] = Dynamic(true);
-    record[kTypeKey] = Dynamic(Dynamic::String(Dynamic::String::InlineLiteral{}, "norm"));
-    record[kTaxonomyVersionKey] = Dynamic(runner.taxonomyVersion);
-    record[kGeneratorKey] = kGeneratorValue;
+    record.insertOrAssign(kNormalizedKey, Dynamic(true));
+    record.insertOrAssign(kTypeKey, utils::ArgRef<Dynamic>::copy(kNormValue));
+    record.insertOrAssign(kTaxonomyVersionKey, utils::ArgRef<Dynamic>::copy(runner.taxonomyValue));
+    record.insertOrAssign(kGeneratorKey, utils::ArgRef<Dynamic>::copy(kGeneratorValue));
     return NormalizationStatus::Normalized;
 }
 
@@ -75,6 +76,7 @@ NormalizerRunner::NormalizerRunner(NormalizerSet normalizerSet, Dynamic::String 
                                    NormalizeFunction normalize)
     : normalizerSet(std::move(normalizerSet)),
       taxonomyVersion(std::move(taxonomyVersion)),
+      taxonomyValue(this->taxonomyVersion),
       traceSink(std::move(traceSink)),
       normalize_(normalize) {}
 
@@ -114,17 +116,7 @@ NormalizationStatus validateMessage(const Dynamic::Dictionary& record) {
     return NormalizationStatus::Normalized;
 }
 
-void removeDollarFields(Dynamic::Dictionary& record) {
-    // The end position is the same before and after an erase: read it once.
-    const auto end = record.end();
-    for (auto entry = record.begin(); entry != end;) {
-        if (!entry->key.empty() && entry->key[0] == '$') {
-            entry = record.erase(entry);
-        } else {
-            ++entry;
-        }
-    }
-}
+void removeDollarFields(Dynamic::Dictionary& record) { record.eraseKeysStartingWith('$'); }
 
 NormalizationStatus checkTimeField(const Dynamic::Dictionary& record) {
     const Dynamic* time = record.findValue(kTimeKey);

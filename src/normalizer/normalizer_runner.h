@@ -55,9 +55,11 @@ class NormalizerRunner {
         return normalize_(*this, record);
     }
 
-    // Destroyed in reverse order: the trace sink, the taxonomy text, the set.
+    // Destroyed in reverse order: the trace sink, the taxonomy texts, the set.
     NormalizerSet normalizerSet;
     utils::Dynamic::String taxonomyVersion;
+    // The same text as the value every event gets, made once.
+    utils::Dynamic taxonomyValue;
     std::unique_ptr<TraceSink> traceSink;  // null in the basic runner
 
   private:

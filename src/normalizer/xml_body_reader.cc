@@ -119,17 +119,20 @@ Dynamic::Dictionary& addElement(Dynamic::Dictionary& dictionary, XmlReaderHolder
     return list.back().asDictionary();
 }
 
+// The key of an element's text.
+const utils::DictionaryKey kTextKey("!");
+
 void addText(Dynamic::Dictionary& dictionary, const XmlReaderHolder& holder, bool trim) {
     const xmlChar* value = xmlTextReaderConstValue(holder.reader());
     const char* bytes = value == nullptr ? "" : text(value);
-    const Dynamic::String key("!");
-    if (Dynamic* existing = dictionary.findValue(key)) {
+    if (Dynamic* existing = dictionary.findValue(kTextKey)) {
         // Later texts of the level (separated by child elements or comments) go on untrimmed.
         if (existing->kind() == Dynamic::STRING) existing->asString().append(bytes);
         return;
     }
     Dynamic::String first(bytes);
-    dictionary.insert(key, Dynamic(trim ? trimXmlText(std::move(first)) : std::move(first)));
+    Dynamic stored(trim ? trimXmlText(std::move(first)) : std::move(first));
+    dictionary.insert(kTextKey, utils::ArgRef<Dynamic>::move(stored));
 }
 
 // Walks the nodes of the reader's current depth into the dictionary. It returns at the first

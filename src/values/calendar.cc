@@ -56,13 +56,20 @@ void Calendar::daysToDate(int64_t days, int32_t& year, int32_t& month, int32_t& 
         throw std::runtime_error("provided number of days: (" + std::to_string(days) +
                                  ") can't be represented by the current implementation.");
     }
-    const int32_t d = static_cast<int32_t>(days);
-    // The first year starting after the count; the year before it holds the count. Year 1970
-    // starts at 0, so the result is never the first entry.
-    const auto after = std::upper_bound(yearStartDays_.begin(), yearStartDays_.end(), d);
-    const auto i = static_cast<int32_t>(after - yearStartDays_.begin()) - 1;
-    year = kFirstYear + i;
-    dayOfYearToMonthDay(d - yearStartDays_[i], *monthStarts_[i], month, day);
+    // Every event's time is written through here, so the date comes by arithmetic rather than
+    // a search of the tables: the count is shifted to days since 0000-03-01, split into 400-year
+    // eras and years that begin in March (so that the leap day ends a year), and the month is
+    // read off the day of that year, March being 0.
+    const int64_t shifted = days + 719468;  // 1970-01-01 is day 719468 after 0000-03-01
+    const int64_t era = shifted / 146097;
+    const int64_t dayOfEra = shifted - era * 146097;
+    const int64_t yearOfEra =
+        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const int64_t marchMonth = (5 * dayOfYear + 2) / 153;
+    day = static_cast<int32_t>(dayOfYear - (153 * marchMonth + 2) / 5 + 1);
+    month = static_cast<int32_t>(marchMonth < 10 ? marchMonth + 2 : marchMonth - 10);
+    year = static_cast<int32_t>(yearOfEra + era * 400 + (month <= 1 ? 1 : 0));
 }
 
 void Calendar::dayOfYearToMonthDay(int32_t dayOfYear, const std::array<uint16_t, 12>& starts,

@@ -223,13 +223,17 @@ char* twoDigits(char* at, int64_t value) {
 }  // namespace
 
 DynamicString DateTime::toString() const {
+    char text[kTextCapacity];
+    return DynamicString(text, writeText(text));
+}
+
+size_t DateTime::writeText(char* text) const {
     if (!isValid()) throw std::runtime_error("DateTime instance is in an invalid state.");
     const Split s = splitLocal(localMilliseconds);
     const Date d = toDate(s.days);
     // The seconds of the offset are dropped; an offset under one minute either way is "Z".
     const int64_t h = offsetSeconds / 3600;
     const int64_t m = offsetSeconds / 60 % 60;
-    char text[64];
     if (d.year >= 0 && d.year <= 9999 && h > -100 && h < 100) {
         // Every event carries a time: the common case is written by hand, byte for byte what the
         // formats below give, without the cost of a formatted print.
@@ -256,19 +260,19 @@ DynamicString DateTime::toString() const {
             *at++ = ':';
             at = twoDigits(at, m < 0 ? -m : m);
         }
-        return DynamicString(text, static_cast<size_t>(at - text));
+        return static_cast<size_t>(at - text);
     }
-    int n = std::snprintf(text, sizeof text, "%d-%02d-%02dT%02d:%02d:%02d", d.year, d.month + 1, d.day,
-                      s.hour, s.minute, s.second);
+    int n = std::snprintf(text, kTextCapacity, "%d-%02d-%02dT%02d:%02d:%02d", d.year, d.month + 1,
+                          d.day, s.hour, s.minute, s.second);
     if (h == 0 && m == 0) {
         text[n++] = 'Z';
     } else {
         // Negating h cannot overflow: h is a 64-bit value divided by 3600.
-        n += std::snprintf(text + n, sizeof text - n, "%c%02lld:%02lld",
+        n += std::snprintf(text + n, kTextCapacity - n, "%c%02lld:%02lld",
                            offsetSeconds < 0 ? '-' : '+', static_cast<long long>(h < 0 ? -h : h),
                            static_cast<long long>(m < 0 ? -m : m));
     }
-    return DynamicString(text, static_cast<size_t>(n));
+    return static_cast<size_t>(n);
 }
 
 int64_t parseTimeZoneOffset(const std::string& zone) {

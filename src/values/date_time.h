@@ -5,6 +5,7 @@
 // hasCalendarDay.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -50,6 +51,10 @@ struct DateTime {
 
     // Throws std::runtime_error("DateTime instance is in an invalid state.") when invalid.
     DynamicString toString() const;
+    // The same text written to out, which has room for kTextCapacity bytes; returns its length.
+    // Throws as toString does, before anything is written.
+    static constexpr size_t kTextCapacity = 64;
+    size_t writeText(char* out) const;
 };
 
 // The text form, or the empty text for a value that has none (invalid, or its wall-clock day

@@ -2,9 +2,11 @@
 
 #include <cassert>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "values/block_cache.h"
+#include "values/dictionary_key.h"
 #include "values/dynamic.h"
 
 namespace zv::siem::utils {
@@ -15,9 +17,32 @@ constinit DynamicDictionary::Node kDictionaryEndNode{};
 namespace {
 
 using Node = DynamicDictionary::Node;
+using Table = DynamicDictionary::Table;
 
 constexpr uint64_t kFnvOffsetBasis = 0xcbf29ce484222325ull;
 constexpr uint64_t kFnvPrime = 0x100000001b3ull;
+
+constexpr uint64_t bucketBit(uint64_t bucket) noexcept { return uint64_t{1} << bucket; }
+
+// The buckets in use after the given one.
+constexpr uint64_t bucketsAfter(uint64_t occupied, uint64_t bucket) noexcept {
+    return occupied & ~((uint64_t{2} << bucket) - 1);
+}
+
+uint64_t lowestBucket(uint64_t buckets) noexcept {
+    return static_cast<uint64_t>(__builtin_ctzll(buckets));
+}
+
+// The hash of a key: a key always ends in a NUL, so the walk up to the first NUL needs no length
+// test.
+uint64_t keyHash(const DynamicString& key) noexcept {
+    uint64_t h = kFnvOffsetBasis;
+    for (const char* p = key.data(); *p != '\0'; ++p) {
+        h ^= static_cast<uint64_t>(static_cast<int64_t>(static_cast<signed char>(*p)));
+        h *= kFnvPrime;
+    }
+    return h;
+}
 
 // Free-list nodes are bare storage (key and value destroyed); the link to the next free node
 // sits in the storage's first bytes.
@@ -31,8 +56,6 @@ void setFreeLink(Node* storage, Node* next) noexcept {
     std::memcpy(static_cast<void*>(storage), &next, sizeof next);
 }
 
-constexpr size_t kBucketArrayBytes = sizeof(Node*) * DynamicDictionary::kBucketCount;
-
 Node* allocateNode() { return static_cast<Node*>(takeBlock(sizeof(Node))); }
 
 void deallocateNode(Node* storage) noexcept { giveBlock(storage, sizeof(Node)); }
@@ -42,7 +65,97 @@ inline bool sameKey(const DynamicString& a, const DynamicString& b) noexcept {
     return a.length() == b.length() && std::memcmp(a.data(), b.data(), a.length()) == 0;
 }
 
+// A present key takes the offered value: moved when movable (unless it is the stored value
+// itself), copied otherwise.
+void assignValue(Dynamic& slot, ArgRef<Dynamic> value) {
+    if (!value.movable) {
+        slot = *value.object;
+    } else if (&slot != value.object) {
+        slot = std::move(*value.object);
+    }
+}
+
 }  // namespace
+
+// Open addressing with linear probing over {hash, node} slots, never more than half full. A
+// hash's home slot comes from its high bits after a multiplication, since the low bits of FNV-1a
+// mix poorly. Only the dictionary that owns it changes it.
+class DynamicDictionary::SideIndex {
+  public:
+    explicit SideIndex(uint64_t capacity)
+        : slots_(new Slot[capacity]()), mask_(capacity - 1), shift_(64 - log2(capacity)) {}
+
+    Node* find(const DynamicString& key, uint64_t hash) const noexcept {
+        for (uint64_t i = home(hash);; i = (i + 1) & mask_) {
+            const Slot& slot = slots_[i];
+            if (slot.node == nullptr) return nullptr;
+            if (slot.hash == hash && sameKey(slot.node->key, key)) return slot.node;
+        }
+    }
+
+    // Makes room for one more node, so that the add after it cannot fail.
+    void reserveOne() {
+        if ((used_ + 1) * 2 > mask_ + 1) grow();
+    }
+    void add(uint64_t hash, Node* node) noexcept {
+        place(hash, node);
+        ++used_;
+    }
+
+    void remove(uint64_t hash, const Node* node) noexcept {
+        uint64_t hole = home(hash);
+        while (slots_[hole].node != node) hole = (hole + 1) & mask_;
+        // Backward-shift deletion: a later slot of the same run moves into the hole when the hole
+        // lies between its home and itself, so every node stays reachable from its home.
+        for (uint64_t i = (hole + 1) & mask_; slots_[i].node != nullptr; i = (i + 1) & mask_) {
+            if (((i - home(slots_[i].hash)) & mask_) >= ((i - hole) & mask_)) {
+                slots_[hole] = slots_[i];
+                hole = i;
+            }
+        }
+        slots_[hole] = Slot{};
+        --used_;
+    }
+
+    // Room for twice the count, at least 128 slots.
+    static uint64_t capacityFor(uint64_t count) noexcept {
+        uint64_t capacity = 128;
+        while (capacity < count * 2) capacity *= 2;
+        return capacity;
+    }
+
+  private:
+    struct Slot {
+        uint64_t hash;
+        Node* node;
+    };
+
+    static uint64_t log2(uint64_t power) noexcept {
+        return static_cast<uint64_t>(__builtin_ctzll(power));
+    }
+    uint64_t home(uint64_t hash) const noexcept { return (hash * 0x9e3779b97f4a7c15ull) >> shift_; }
+    void place(uint64_t hash, Node* node) noexcept {
+        uint64_t i = home(hash);
+        while (slots_[i].node != nullptr) i = (i + 1) & mask_;
+        slots_[i] = Slot{hash, node};
+    }
+    void grow() {
+        const uint64_t capacity = (mask_ + 1) * 2;
+        std::unique_ptr<Slot[]> old =
+            std::exchange(slots_, std::unique_ptr<Slot[]>(new Slot[capacity]()));
+        const uint64_t oldCapacity = mask_ + 1;
+        mask_ = capacity - 1;
+        shift_ = 64 - log2(capacity);
+        for (uint64_t i = 0; i < oldCapacity; ++i) {
+            if (old[i].node != nullptr) place(old[i].hash, old[i].node);
+        }
+    }
+
+    std::unique_ptr<Slot[]> slots_;
+    uint64_t mask_;
+    uint64_t shift_;
+    uint64_t used_ = 0;
+};
 
 uint64_t DynamicDictionary::hash(const char* data, uint64_t length) noexcept {
     uint64_t h = kFnvOffsetBasis;
@@ -56,23 +169,38 @@ uint64_t DynamicDictionary::hash(const char* data, uint64_t length) noexcept {
 }
 
 uint64_t DynamicDictionary::bucketOf(const DynamicString& key) noexcept {
-    // A key always ends in a NUL, so the walk up to the first NUL needs no length test.
-    uint64_t h = kFnvOffsetBasis;
-    for (const char* p = key.data(); *p != '\0'; ++p) {
-        h ^= static_cast<uint64_t>(static_cast<int64_t>(static_cast<signed char>(*p)));
-        h *= kFnvPrime;
+    return keyHash(key) % kBucketCount;
+}
+
+void DynamicDictionary::makeTable() {
+    // Only the mask is cleared: a head is read only while its bucket's bit is set.
+    table_ = static_cast<Table*>(takeBlock(sizeof(Table)));
+    table_->occupied = 0;
+    table_->index = nullptr;
+}
+
+void DynamicDictionary::releaseTable() noexcept {
+    if (table_ == nullptr) return;
+    releaseIndex();
+    giveBlock(table_, sizeof(Table));
+    table_ = nullptr;
+}
+
+void DynamicDictionary::buildIndex() {
+    // The index only speeds lookups up: without memory for it the chains still answer.
+    SideIndex* index = new (std::nothrow) SideIndex(SideIndex::capacityFor(count_));
+    if (index == nullptr) return;
+    for (uint64_t rest = table_->occupied; rest != 0; rest &= rest - 1) {
+        for (Node* node = table_->heads[lowestBucket(rest)]; node != nullptr; node = node->next) {
+            index->add(keyHash(node->key), node);
+        }
     }
-    return h % kBucketCount;
+    table_->index = index;
 }
 
-void DynamicDictionary::allocateBuckets() {
-    buckets_ = static_cast<Node**>(takeBlock(kBucketArrayBytes));
-    std::memset(static_cast<void*>(buckets_), 0, kBucketArrayBytes);
-}
-
-void DynamicDictionary::releaseBuckets() noexcept {
-    giveBlock(buckets_, kBucketArrayBytes);
-    buckets_ = nullptr;
+void DynamicDictionary::releaseIndex() noexcept {
+    delete table_->index;
+    table_->index = nullptr;
 }
 
 void DynamicDictionary::releaseFreeList() noexcept {
@@ -83,7 +211,7 @@ void DynamicDictionary::releaseFreeList() noexcept {
     }
 }
 
-DynamicDictionary::Node* DynamicDictionary::makeNode() {
+[[gnu::always_inline]] inline DynamicDictionary::Node* DynamicDictionary::makeNode() {
     if (freeList_ != nullptr) {
         Node* storage = freeList_;
         freeList_ = freeLink(storage);
@@ -97,40 +225,100 @@ void DynamicDictionary::pushFreeNode(Node* node) noexcept {
     freeList_ = node;
 }
 
-DynamicDictionary::Node* DynamicDictionary::findInChain(Node* head,
-                                                        const DynamicString& key) const noexcept {
-    for (Node* node = head; node != nullptr; node = node->next) {
+[[gnu::always_inline]] inline DynamicDictionary::Node* DynamicDictionary::findNode(
+    const DynamicString& key, uint64_t hash, uint64_t bucket) const noexcept {
+    const Table* table = table_;
+    if (table == nullptr || (table->occupied & bucketBit(bucket)) == 0) return nullptr;
+    if (table->index != nullptr) return table->index->find(key, hash);
+    for (Node* node = table->heads[bucket]; node != nullptr; node = node->next) {
         if (sameKey(node->key, key)) return node;
     }
     return nullptr;
 }
 
-DynamicDictionary::DynamicDictionary() { allocateBuckets(); }
+[[gnu::always_inline]] inline DynamicDictionary::Node* DynamicDictionary::addNode(
+    ArgRef<DynamicString> key, ArgRef<Dynamic> value, uint64_t hash, uint64_t bucket) {
+    if (table_ == nullptr) [[unlikely]]
+        makeTable();
+    Table* table = table_;
+    if (table->index != nullptr) [[unlikely]]
+        table->index->reserveOne();
+    Node* storage = makeNode();
+    Node* node;
+    try {
+        node =
+            ::new (static_cast<void*>(storage)) Node{nullptr, key.construct(), value.construct()};
+    } catch (...) {
+        pushFreeNode(storage);
+        throw;
+    }
+    if ((table->occupied & bucketBit(bucket)) != 0) node->next = table->heads[bucket];
+    table->heads[bucket] = node;
+    table->occupied |= bucketBit(bucket);
+    ++count_;
+    if (table->index != nullptr) [[unlikely]] {
+        table->index->add(hash, node);
+    } else if (count_ >= kIndexThreshold) [[unlikely]] {
+        buildIndex();
+    }
+    return node;
+}
+
+[[gnu::always_inline]] inline DynamicDictionary::Node* DynamicDictionary::addNode(
+    const DictionaryKey& key, ArgRef<Dynamic> value) {
+    return addNode(ArgRef<DynamicString>::copy(key.text()), value, key.hash(), key.bucket());
+}
+
+DynamicDictionary::Node* DynamicDictionary::unlinkNode(Node* node, uint64_t bucket) noexcept {
+    Table* table = table_;
+    Node** link = &table->heads[bucket];
+    while (*link != node) {
+        assert(*link != nullptr);
+        link = &(*link)->next;
+    }
+    Node* next = node->next;
+    *link = next;
+    if (table->heads[bucket] == nullptr) table->occupied &= ~bucketBit(bucket);
+    if (table->index != nullptr) table->index->remove(keyHash(node->key), node);
+    --count_;
+    node->~Node();  // the value, then the key
+    pushFreeNode(node);
+    return next;
+}
+
+void DynamicDictionary::destroyChains() noexcept {
+    if (table_ == nullptr) return;
+    for (uint64_t rest = table_->occupied; rest != 0; rest &= rest - 1) {
+        for (Node* node = table_->heads[lowestBucket(rest)]; node != nullptr;) {
+            Node* next = node->next;
+            node->~Node();
+            deallocateNode(node);
+            node = next;
+        }
+    }
+}
 
 DynamicDictionary::DynamicDictionary(const DynamicDictionary& other) {
-    allocateBuckets();
     try {
         cloneBuckets(other);
     } catch (...) {
         clear();
         releaseFreeList();
-        releaseBuckets();
+        releaseTable();
         throw;
     }
 }
 
 DynamicDictionary::DynamicDictionary(DynamicDictionary&& other) noexcept
-    : count_(other.count_), buckets_(other.buckets_), freeList_(other.freeList_) {
+    : count_(other.count_), table_(other.table_), freeList_(other.freeList_) {
     other.count_ = 0;
-    other.buckets_ = nullptr;
+    other.table_ = nullptr;
     other.freeList_ = nullptr;
 }
 
 DynamicDictionary& DynamicDictionary::operator=(const DynamicDictionary& other) {
     if (this == &other) return *this;
     clear();
-    // A moved-from dictionary may be assigned to: it gets a fresh bucket array.
-    if (buckets_ == nullptr) allocateBuckets();
     cloneBuckets(other);
     return *this;
 }
@@ -138,38 +326,37 @@ DynamicDictionary& DynamicDictionary::operator=(const DynamicDictionary& other) 
 DynamicDictionary& DynamicDictionary::operator=(DynamicDictionary&& other) noexcept {
     assert(this != &other);
     clear();
-    releaseBuckets();
+    releaseTable();
     count_ = other.count_;
-    buckets_ = other.buckets_;
+    table_ = other.table_;
     other.count_ = 0;
-    other.buckets_ = nullptr;
+    other.table_ = nullptr;
     return *this;
 }
 
+void DynamicDictionary::swap(DynamicDictionary& other) noexcept {
+    std::swap(count_, other.count_);
+    std::swap(table_, other.table_);
+    std::swap(freeList_, other.freeList_);
+}
+
 DynamicDictionary::~DynamicDictionary() {
-    if (buckets_ != nullptr) {
-        // Stops at the last entry: a small dictionary leaves most buckets unvisited.
-        uint64_t left = count_;
-        for (uint64_t b = 0; b < kBucketCount && left != 0; ++b) {
-            for (Node* node = buckets_[b]; node != nullptr; --left) {
-                Node* next = node->next;
-                node->~Node();
-                deallocateNode(node);
-                node = next;
-            }
-        }
-    }
+    destroyChains();
     releaseFreeList();
-    releaseBuckets();
+    releaseTable();
 }
 
 void DynamicDictionary::cloneBuckets(const DynamicDictionary& other) {
-    // count_ follows the nodes linked so far, so a failed allocation leaves a consistent
-    // (partial) dictionary behind.
+    // This dictionary is empty. count_ follows the nodes linked so far, so a failed allocation
+    // leaves a consistent (partial) dictionary behind.
     if (other.count_ == 0) return;
-    for (uint64_t b = 0; b < kBucketCount; ++b) {
-        Node** tail = &buckets_[b];
-        for (const Node* source = other.buckets_[b]; source != nullptr; source = source->next) {
+    if (table_ == nullptr) makeTable();
+    Table* table = table_;
+    for (uint64_t rest = other.table_->occupied; rest != 0; rest &= rest - 1) {
+        const uint64_t b = lowestBucket(rest);
+        Node** tail = &table->heads[b];
+        for (const Node* source = other.table_->heads[b]; source != nullptr;
+             source = source->next) {
             Node* storage = makeNode();
             Node* node;
             try {
@@ -181,49 +368,68 @@ void DynamicDictionary::cloneBuckets(const DynamicDictionary& other) {
             }
             *tail = node;
             tail = &node->next;
+            table->occupied |= bucketBit(b);
             ++count_;
         }
     }
+    if (count_ >= kIndexThreshold) buildIndex();
 }
 
 std::pair<DynamicDictionary::iterator, bool> DynamicDictionary::insert(ArgRef<DynamicString> key,
                                                                        ArgRef<Dynamic> value) {
-    assert(buckets_ != nullptr);
     // Bucket and lookup use the offered key before anything is moved out of it.
-    const uint64_t bucket = bucketOf(*key.object);
-    if (Node* found = findInChain(buckets_[bucket], *key.object)) {
-        return {iterator(buckets_, bucket, found), false};
+    const uint64_t h = keyHash(*key.object);
+    const uint64_t bucket = h % kBucketCount;
+    if (Node* found = findNode(*key.object, h, bucket)) {
+        return {iterator(table_, bucket, found), false};
     }
-    Node* storage = makeNode();
-    Node* node;
-    try {
-        node = ::new (static_cast<void*>(storage))
-            Node{buckets_[bucket], key.construct(), value.construct()};
-    } catch (...) {
-        pushFreeNode(storage);
-        throw;
+    Node* node = addNode(key, value, h, bucket);
+    return {iterator(table_, bucket, node), true};
+}
+
+std::pair<DynamicDictionary::iterator, bool> DynamicDictionary::insert(const DictionaryKey& key,
+                                                                       ArgRef<Dynamic> value) {
+    if (Node* found = findNode(key.text(), key.hash(), key.bucket())) {
+        return {iterator(table_, key.bucket(), found), false};
     }
-    buckets_[bucket] = node;
-    ++count_;
-    return {iterator(buckets_, bucket, node), true};
+    Node* node = addNode(key, value);
+    return {iterator(table_, key.bucket(), node), true};
 }
 
 Dynamic& DynamicDictionary::operator[](ArgRef<DynamicString> key) {
-    assert(buckets_ != nullptr);
-    const uint64_t bucket = bucketOf(*key.object);
-    if (Node* found = findInChain(buckets_[bucket], *key.object)) return found->value;
-    Node* storage = makeNode();
-    Node* node;
-    try {
-        node =
-            ::new (static_cast<void*>(storage)) Node{buckets_[bucket], key.construct(), Dynamic()};
-    } catch (...) {
-        pushFreeNode(storage);
-        throw;
+    const uint64_t h = keyHash(*key.object);
+    const uint64_t bucket = h % kBucketCount;
+    if (Node* found = findNode(*key.object, h, bucket)) return found->value;
+    Dynamic nil;
+    return addNode(key, ArgRef<Dynamic>::move(nil), h, bucket)->value;
+}
+
+Dynamic& DynamicDictionary::operator[](const DictionaryKey& key) {
+    if (Node* found = findNode(key.text(), key.hash(), key.bucket())) return found->value;
+    Dynamic nil;
+    return addNode(key, ArgRef<Dynamic>::move(nil))->value;
+}
+
+Dynamic& DynamicDictionary::insertOrAssign(ArgRef<DynamicString> key, ArgRef<Dynamic> value) {
+    const uint64_t h = keyHash(*key.object);
+    const uint64_t bucket = h % kBucketCount;
+    if (Node* found = findNode(*key.object, h, bucket)) {
+        assignValue(found->value, value);
+        return found->value;
     }
-    buckets_[bucket] = node;
-    ++count_;
-    return node->value;
+    return addNode(key, value, h, bucket)->value;
+}
+
+Dynamic& DynamicDictionary::insertOrAssign(const DictionaryKey& key, ArgRef<Dynamic> value) {
+    if (Node* found = findNode(key.text(), key.hash(), key.bucket())) {
+        assignValue(found->value, value);
+        return found->value;
+    }
+    return addNode(key, value)->value;
+}
+
+Dynamic& DynamicDictionary::insertOrAssign(const DictionaryKey& key, Dynamic&& value) {
+    return insertOrAssign(key, ArgRef<Dynamic>::move(value));
 }
 
 std::pair<DynamicDictionary::iterator, bool> DynamicDictionary::insert(const DynamicString& key,
@@ -241,25 +447,38 @@ Dynamic& DynamicDictionary::operator[](const DynamicString& key) {
 }
 
 DynamicDictionary::iterator DynamicDictionary::find(const DynamicString& key) noexcept {
-    const uint64_t bucket = bucketOf(key);
-    if (count_ != 0) {
-        if (Node* found = findInChain(buckets_[bucket], key))
-            return iterator(buckets_, bucket, found);
-    }
-    return iterator(buckets_, bucket, &kDictionaryEndNode);
+    const uint64_t h = keyHash(key);
+    const uint64_t bucket = h % kBucketCount;
+    Node* found = findNode(key, h, bucket);
+    return iterator(table_, bucket, found != nullptr ? found : &kDictionaryEndNode);
 }
 
 DynamicDictionary::const_iterator DynamicDictionary::find(const DynamicString& key) const noexcept {
     return const_cast<DynamicDictionary*>(this)->find(key);
 }
 
+DynamicDictionary::iterator DynamicDictionary::find(const DictionaryKey& key) noexcept {
+    Node* found = findNode(key.text(), key.hash(), key.bucket());
+    return iterator(table_, key.bucket(), found != nullptr ? found : &kDictionaryEndNode);
+}
+
 Dynamic* DynamicDictionary::findValue(const DynamicString& key) noexcept {
     if (count_ == 0) return nullptr;
-    Node* found = findInChain(buckets_[bucketOf(key)], key);
+    const uint64_t h = keyHash(key);
+    Node* found = findNode(key, h, h % kBucketCount);
     return found == nullptr ? nullptr : &found->value;
 }
 
 const Dynamic* DynamicDictionary::findValue(const DynamicString& key) const noexcept {
+    return const_cast<DynamicDictionary*>(this)->findValue(key);
+}
+
+Dynamic* DynamicDictionary::findValue(const DictionaryKey& key) noexcept {
+    Node* found = findNode(key.text(), key.hash(), key.bucket());
+    return found == nullptr ? nullptr : &found->value;
+}
+
+const Dynamic* DynamicDictionary::findValue(const DictionaryKey& key) const noexcept {
     return const_cast<DynamicDictionary*>(this)->findValue(key);
 }
 
@@ -269,51 +488,70 @@ bool DynamicDictionary::contains(const DynamicString& key) const noexcept {
 
 DynamicDictionary::iterator DynamicDictionary::erase(iterator position) noexcept {
     const uint64_t bucket = position.bucket();
-    Node* target = position.node();
-    Node** link = &buckets_[bucket];
-    while (*link != target) {
-        assert(*link != nullptr);
-        link = &(*link)->next;
-    }
-    Node* next = target->next;
-    *link = next;
-    --count_;
-    target->~Node();  // the value, then the key
-    pushFreeNode(target);
-
-    if (next != nullptr) return iterator(buckets_, bucket, next);
-    for (uint64_t b = bucket + 1; b < kBucketCount; ++b) {
-        if (buckets_[b] != nullptr) return iterator(buckets_, b, buckets_[b]);
-    }
-    return end();
+    if (Node* next = unlinkNode(position.node(), bucket)) return iterator(table_, bucket, next);
+    const uint64_t rest = bucketsAfter(table_->occupied, bucket);
+    if (rest == 0) return end();
+    const uint64_t b = lowestBucket(rest);
+    return iterator(table_, b, table_->heads[b]);
 }
 
 bool DynamicDictionary::erase(const DynamicString& key) noexcept {
-    iterator position = find(key);
-    if (position == end()) return false;
-    erase(position);
+    const uint64_t h = keyHash(key);
+    const uint64_t bucket = h % kBucketCount;
+    Node* found = findNode(key, h, bucket);
+    if (found == nullptr) return false;
+    unlinkNode(found, bucket);
     return true;
 }
 
-void DynamicDictionary::clear() noexcept {
-    if (buckets_ == nullptr || count_ == 0) {
-        count_ = 0;
-        return;
-    }
-    for (uint64_t b = 0; b < kBucketCount && count_ != 0; ++b) {
-        while (Node* head = buckets_[b]) {
-            buckets_[b] = head->next;
-            head->~Node();
-            pushFreeNode(head);
+bool DynamicDictionary::erase(const DictionaryKey& key) noexcept {
+    Node* found = findNode(key.text(), key.hash(), key.bucket());
+    if (found == nullptr) return false;
+    unlinkNode(found, key.bucket());
+    return true;
+}
+
+void DynamicDictionary::eraseKeysStartingWith(char first) noexcept {
+    if (count_ == 0) return;
+    Table* table = table_;
+    for (uint64_t rest = table->occupied; rest != 0; rest &= rest - 1) {
+        const uint64_t b = lowestBucket(rest);
+        Node** link = &table->heads[b];
+        while (Node* node = *link) {
+            if (node->key.empty() || node->key[0] != first) {
+                link = &node->next;
+                continue;
+            }
+            *link = node->next;
+            if (table->index != nullptr) table->index->remove(keyHash(node->key), node);
             --count_;
+            node->~Node();
+            pushFreeNode(node);
         }
+        if (table->heads[b] == nullptr) table->occupied &= ~bucketBit(b);
     }
 }
 
-bool DynamicDictionary::chainsEqual(const Node* mine, const Node* theirs) {
+void DynamicDictionary::clear() noexcept {
+    if (count_ == 0) return;
+    Table* table = table_;
+    for (uint64_t rest = table->occupied; rest != 0; rest &= rest - 1) {
+        for (Node* node = table->heads[lowestBucket(rest)]; node != nullptr;) {
+            Node* next = node->next;
+            node->~Node();
+            pushFreeNode(node);
+            node = next;
+        }
+    }
+    table->occupied = 0;
+    releaseIndex();
+    count_ = 0;
+}
+
+bool DynamicDictionary::chainsEqual(const Node* mine, const DynamicDictionary& other) const {
     for (; mine != nullptr; mine = mine->next) {
-        const Node* match = theirs;
-        while (match != nullptr && !sameKey(match->key, mine->key)) match = match->next;
+        const uint64_t h = keyHash(mine->key);
+        const Node* match = other.findNode(mine->key, h, h % kBucketCount);
         if (match == nullptr || !(match->value == mine->value)) return false;
     }
     return true;
@@ -322,27 +560,22 @@ bool DynamicDictionary::chainsEqual(const Node* mine, const Node* theirs) {
 bool DynamicDictionary::operator==(const DynamicDictionary& other) const {
     if (count_ != other.count_) return false;
     if (count_ == 0) return true;
-    for (uint64_t b = 0; b < kBucketCount; ++b) {
-        const Node* mine = buckets_[b];
-        const Node* theirs = other.buckets_[b];
-        if (mine == nullptr && theirs == nullptr) continue;
-        if (mine == nullptr || theirs == nullptr) return false;
-        if (!chainsEqual(mine, theirs)) return false;
+    // Equal sets of keys fill the same buckets.
+    if (table_->occupied != other.table_->occupied) return false;
+    for (uint64_t rest = table_->occupied; rest != 0; rest &= rest - 1) {
+        if (!chainsEqual(table_->heads[lowestBucket(rest)], other)) return false;
     }
     return true;
 }
 
 DynamicDictionary::iterator DynamicDictionary::begin() noexcept {
-    if (count_ != 0) {
-        for (uint64_t b = 0; b < kBucketCount; ++b) {
-            if (buckets_[b] != nullptr) return iterator(buckets_, b, buckets_[b]);
-        }
-    }
-    return end();
+    if (count_ == 0) return end();
+    const uint64_t b = lowestBucket(table_->occupied);
+    return iterator(table_, b, table_->heads[b]);
 }
 
 DynamicDictionary::iterator DynamicDictionary::end() noexcept {
-    return iterator(buckets_, kBucketCount, &kDictionaryEndNode);
+    return iterator(table_, kBucketCount, &kDictionaryEndNode);
 }
 
 DynamicDictionary::const_iterator DynamicDictionary::begin() const noexcept {

@@ -3,6 +3,10 @@
 // first NUL, each sign-extended) modulo 53, and a new entry goes to the front of its bucket.
 // Iteration runs bucket 0 to 52, newest entry first: this order is the member order of every JSON
 // object the system writes. Freed nodes stay on a free list until the dictionary dies.
+// The bucket table is made at the first insert and keeps a mask of the buckets in use, so an
+// empty dictionary costs no memory and a walk visits only the chains that exist. Past
+// kIndexThreshold entries a side index finds keys in expected constant time whatever their
+// buckets; the chains, and so the order, stay exactly as they are.
 // A moved-from dictionary may only be destroyed, cleared or move-assigned to.
 #pragma once
 
@@ -16,13 +20,25 @@
 namespace zv::siem::utils {
 
 class Dynamic;
+class DictionaryKey;
 
 class DynamicDictionary {
 public:
     static constexpr uint64_t kBucketCount = 53;
+    static_assert(kBucketCount <= 64, "the bucket mask is one 64-bit word");
+    // A dictionary that reaches this many entries gets a side index for its lookups.
+    static constexpr uint64_t kIndexThreshold = 48;
 
     // Defined after Dynamic (dynamic.h): {next, key, value}.
     struct Node;
+    class SideIndex;
+
+    // The chains. Only the heads of the buckets whose bit is set in `occupied` are valid.
+    struct Table {
+        uint64_t occupied;
+        SideIndex* index;  // null below kIndexThreshold entries
+        Node* heads[kBucketCount];
+    };
 
     template <bool Const>
     class BasicIterator {
@@ -31,12 +47,12 @@ public:
         using NodePtr = std::conditional_t<Const, const Node*, Node*>;
 
         BasicIterator() noexcept = default;
-        BasicIterator(Node* const* buckets, uint64_t bucket, NodePtr node) noexcept
-            : buckets_(buckets), bucket_(bucket), node_(node) {}
+        BasicIterator(const Table* table, uint64_t bucket, NodePtr node) noexcept
+            : table_(table), bucket_(bucket), node_(node) {}
         template <bool OtherConst>
             requires(Const && !OtherConst)
         BasicIterator(const BasicIterator<OtherConst>& other) noexcept
-            : buckets_(other.buckets()), bucket_(other.bucket()), node_(other.node()) {}
+            : table_(other.table()), bucket_(other.bucket()), node_(other.node()) {}
 
         NodeRef operator*() const noexcept { return *node_; }
         NodePtr operator->() const noexcept { return node_; }
@@ -44,30 +60,39 @@ public:
         // The end position is recognised by its node alone (kDictionaryEndNode).
         bool operator==(const BasicIterator& other) const noexcept { return node_ == other.node_; }
 
-        Node* const* buckets() const noexcept { return buckets_; }
+        const Table* table() const noexcept { return table_; }
         uint64_t bucket() const noexcept { return bucket_; }
         NodePtr node() const noexcept { return node_; }
 
     private:
-        Node* const* buckets_ = nullptr;
+        const Table* table_ = nullptr;
         uint64_t bucket_ = 0;
         NodePtr node_ = nullptr;
     };
     using iterator = BasicIterator<false>;
     using const_iterator = BasicIterator<true>;
 
-    DynamicDictionary();
+    DynamicDictionary() noexcept = default;
     DynamicDictionary(const DynamicDictionary& other);
     DynamicDictionary(DynamicDictionary&& other) noexcept;
     DynamicDictionary& operator=(const DynamicDictionary& other);
     // Source and target must be distinct; the source keeps its own free list.
     DynamicDictionary& operator=(DynamicDictionary&& other) noexcept;
     ~DynamicDictionary();
+    // Exchanges everything, free lists included.
+    void swap(DynamicDictionary& other) noexcept;
 
     // Looks the key up first; when present nothing is moved or copied and the old value stays.
     std::pair<iterator, bool> insert(ArgRef<DynamicString> key, ArgRef<Dynamic> value);
+    std::pair<iterator, bool> insert(const DictionaryKey& key, ArgRef<Dynamic> value);
     // Inserts NIL under a missing key; returns the stored value.
     Dynamic& operator[](ArgRef<DynamicString> key);
+    Dynamic& operator[](const DictionaryKey& key);
+    // One lookup: a present key gets the value (moved when movable), a missing one is inserted.
+    // Returns the stored value.
+    Dynamic& insertOrAssign(ArgRef<DynamicString> key, ArgRef<Dynamic> value);
+    Dynamic& insertOrAssign(const DictionaryKey& key, ArgRef<Dynamic> value);
+    Dynamic& insertOrAssign(const DictionaryKey& key, Dynamic&& value);
     // Conveniences over insert/operator[]: the key and value are copied.
     std::pair<iterator, bool> insert(const DynamicString& key, const Dynamic& value);
     std::pair<iterator, bool> insert(DynamicString&& key, Dynamic&& value);
@@ -75,14 +100,21 @@ public:
 
     iterator find(const DynamicString& key) noexcept;
     const_iterator find(const DynamicString& key) const noexcept;
+    iterator find(const DictionaryKey& key) noexcept;
     // Null when the key is missing.
     Dynamic* findValue(const DynamicString& key) noexcept;
     const Dynamic* findValue(const DynamicString& key) const noexcept;
+    Dynamic* findValue(const DictionaryKey& key) noexcept;
+    const Dynamic* findValue(const DictionaryKey& key) const noexcept;
     bool contains(const DynamicString& key) const noexcept;
 
     // Returns the position of the entry that follows in iteration order.
     iterator erase(iterator position) noexcept;
     bool erase(const DynamicString& key) noexcept;
+    bool erase(const DictionaryKey& key) noexcept;
+    // Erases, in one pass, every entry whose key begins with the byte.
+    void eraseKeysStartingWith(char first) noexcept;
+    // Keeps the bucket table and the nodes (on the free list) for the entries to come.
     void clear() noexcept;
 
     bool operator==(const DynamicDictionary& other) const;
@@ -96,6 +128,9 @@ public:
     const_iterator begin() const noexcept;
     const_iterator end() const noexcept;
 
+    // Null while nothing was ever inserted (and in a moved-from dictionary).
+    const Table* table() const noexcept { return table_; }
+
     // The hash of a key and its bucket (bytes up to the first NUL, sign-extended).
     static uint64_t hash(const char* data, uint64_t length) noexcept;
     static uint64_t bucketOf(const DynamicString& key) noexcept;
@@ -103,15 +138,26 @@ public:
 private:
     Node* makeNode();
     void pushFreeNode(Node* node) noexcept;
-    Node* findInChain(Node* head, const DynamicString& key) const noexcept;
+    Node* findNode(const DynamicString& key, uint64_t hash, uint64_t bucket) const noexcept;
+    // Takes a node for a new entry, builds the key and value in it and links it at the front of
+    // its bucket. The key was looked up and found missing.
+    Node* addNode(ArgRef<DynamicString> key, ArgRef<Dynamic> value, uint64_t hash,
+                  uint64_t bucket);
+    Node* addNode(const DictionaryKey& key, ArgRef<Dynamic> value);
+    // Unlinks the node from its chain (and the side index) and frees it; returns its successor
+    // in the chain.
+    Node* unlinkNode(Node* node, uint64_t bucket) noexcept;
+    void destroyChains() noexcept;
     void cloneBuckets(const DynamicDictionary& other);
-    static bool chainsEqual(const Node* mine, const Node* theirs);
-    void allocateBuckets();
+    bool chainsEqual(const Node* mine, const DynamicDictionary& other) const;
+    void makeTable();
+    void buildIndex();
+    void releaseIndex() noexcept;
     void releaseFreeList() noexcept;
-    void releaseBuckets() noexcept;
+    void releaseTable() noexcept;
 
     uint64_t count_ = 0;
-    Node** buckets_ = nullptr;
+    Table* table_ = nullptr;
     Node* freeList_ = nullptr;
 };
 

@@ -64,10 +64,6 @@ Dynamic::Dynamic(List&& value) noexcept : kind_(LIST) {
     ::new (&payload_.list) List(std::move(value));
 }
 
-Dynamic::Dynamic(const Dynamic& other) : kind_(other.kind_) { copyPayload(other); }
-
-Dynamic::Dynamic(Dynamic&& other) noexcept : kind_(other.kind_) { movePayload(other); }
-
 Dynamic& Dynamic::operator=(Dynamic&& other) noexcept {
     // The source is moved out before the old payload goes, so a source that lives inside this
     // value (an element of its own list or dictionary), or this value itself, stays valid.

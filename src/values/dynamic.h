@@ -7,6 +7,7 @@
 
 #include <concepts>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "values/arg_ref.h"
 #include "values/date_time.h"
 #include "values/dictionary.h"
+#include "values/dictionary_key.h"
 #include "values/dynamic_string.h"
 #include "values/slice.h"
 
@@ -56,14 +58,38 @@ public:
     Dynamic(List&& value) noexcept;
     Dynamic(DateTime value) noexcept : kind_(DATETIME) { payload_.dateTime = value; }
 
-    Dynamic(const Dynamic& other);
-    Dynamic(Dynamic&& other) noexcept;
+    // Copies, moves and destruction of the kinds that own no memory, and of short strings, are
+    // inline: values are copied, moved and dropped on every store and rebuild.
+    Dynamic(const Dynamic& other) : kind_(other.kind_) {
+        if (!ownsMemory(kind_)) {
+            copyPlain(other);
+        } else if (kind_ == STRING) {
+            ::new (&payload_.string) String(other.payload_.string);
+        } else {
+            copyPayload(other);
+        }
+    }
+    Dynamic(Dynamic&& other) noexcept : kind_(other.kind_) {
+        if (!ownsMemory(kind_)) {
+            copyPlain(other);
+        } else if (kind_ == STRING) {
+            ::new (&payload_.string) String(std::move(other.payload_.string));
+        } else {
+            movePayload(other);
+        }
+    }
     // Source and target must be distinct objects.
     Dynamic& operator=(Dynamic&& other) noexcept;
     // Assigning a value to itself changes nothing; a failed copy leaves the target unchanged.
     Dynamic& operator=(const Dynamic& other);
     void swap(Dynamic& other) noexcept;
-    ~Dynamic() { destroyPayload(); }
+    ~Dynamic() {
+        if (kind_ == STRING) {
+            payload_.string.~String();
+        } else if (ownsMemory(kind_)) {
+            destroyPayload();
+        }
+    }
 
     Kind kind() const noexcept { return kind_; }
 
@@ -94,10 +120,22 @@ public:
     bool operator!=(const Dynamic& other) const { return !(*this == other); }
 
 private:
+    // The bytes of every kind that owns no memory (the largest are SLICE and DATETIME).
+    struct Plain {
+        uint64_t words[2];
+    };
+    static constexpr bool ownsMemory(Kind kind) noexcept {
+        return kind == STRING || kind == DICTIONARY || kind == LIST;
+    }
+    void copyPlain(const Dynamic& other) noexcept {
+        std::memcpy(static_cast<void*>(&payload_), &other.payload_, sizeof(Plain));
+    }
+
     union Payload {
         constexpr Payload() noexcept : nil(0) {}
         ~Payload() {}
         char nil;
+        Plain plain;
         uint8_t boolean;
         int64_t number;
         double floating;
@@ -118,6 +156,8 @@ private:
     Kind kind_;
 };
 
+static_assert(sizeof(Slice) <= 16 && sizeof(DateTime) <= 16, "plain kinds fit Dynamic::Plain");
+
 struct DynamicDictionary::Node {
     Node* next = nullptr;
     DynamicString key;
@@ -133,13 +173,14 @@ DynamicDictionary::BasicIterator<Const>& DynamicDictionary::BasicIterator<Const>
         node_ = node_->next;
         return *this;
     }
-    for (++bucket_; bucket_ < kBucketCount; ++bucket_) {
-        if (buckets_[bucket_] != nullptr) {
-            node_ = buckets_[bucket_];
-            return *this;
-        }
+    const uint64_t later = table_->occupied & ~((uint64_t{2} << bucket_) - 1);
+    if (later != 0) {
+        bucket_ = static_cast<uint64_t>(__builtin_ctzll(later));
+        node_ = table_->heads[bucket_];
+    } else {
+        bucket_ = kBucketCount;
+        node_ = &kDictionaryEndNode;
     }
-    node_ = &kDictionaryEndNode;
     return *this;
 }
 

@@ -153,7 +153,10 @@ DynamicString::DynamicString(size_t count, char c) : length_(0), inline_(true) {
 
 DynamicString::DynamicString(const std::string& text) : DynamicString(text.c_str()) {}
 
-DynamicString::DynamicString(const DynamicString& other) : length_(0), inline_(true) {
+void DynamicString::copyHeap(const DynamicString& other) {
+    // A heap string whose length has dropped to 15 bytes or less copies into inline storage.
+    inline_ = true;
+    length_ = 0;
     std::memcpy(initStorage(other.length_), other.data(), other.length_);
 }
 
@@ -359,6 +362,19 @@ double DynamicString::toDouble() const {
 }
 
 int64_t DynamicString::toInt64(int base) const {
+    // Formulas convert captured decimal numbers on every message. A sign and up to 18 digits,
+    // the common text, cannot overflow and is read here, as strtoll would read it (which stops
+    // at the first byte after the digits); anything else goes to strtoll.
+    if (base == 10) {
+        const char* p = data();
+        const bool negative = *p == '-';
+        if (*p == '-' || *p == '+') ++p;
+        const char* const digits = p;
+        int64_t value = 0;
+        while (p - digits < 18 && static_cast<unsigned>(*p - '0') < 10)
+            value = value * 10 + (*p++ - '0');
+        if (p != digits && static_cast<unsigned>(*p - '0') >= 10) return negative ? -value : value;
+    }
     return convertNumber<int64_t>(
         data(), [base](const char* text, char** end) { return std::strtoll(text, end, base); },
         "invalid stoll argument", "stoll argument out of range");

@@ -48,7 +48,16 @@ public:
     DynamicString(It first, It last);
     // Through the standard string's NUL-terminated text: stops at its first NUL.
     DynamicString(const std::string& text);
-    DynamicString(const DynamicString& other);
+    // An inline text is copied with the object's own bytes; only a heap text takes a call.
+    DynamicString(const DynamicString& other) {
+        if (other.inline_) {
+            length_ = other.length_;
+            inline_ = true;
+            storage_ = other.storage_;
+        } else {
+            copyHeap(other);
+        }
+    }
     // Moves and destruction are inline: values move strings around on every insert and rebuild.
     DynamicString(DynamicString&& other) noexcept
         : length_(other.length_), inline_(other.inline_), storage_(other.storage_) {
@@ -141,6 +150,7 @@ private:
     char* prepareRange(uint64_t count);
     void appendRangeChar(char c);  // one step of range construction
     void releaseBlock() noexcept;
+    void copyHeap(const DynamicString& other);
     void finishRange();
 
     uint64_t length_;

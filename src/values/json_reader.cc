@@ -624,4 +624,19 @@ Dynamic parseJson(const Dynamic::String& text, Dynamic& seed, bool trim) {
     return parseJson(text.data(), text.length(), seed, trim);
 }
 
+bool parseJsonObject(const char* data, size_t length, Dynamic::Dictionary& target, bool trim) {
+    // Into an empty dictionary an object reads as into a NIL seed; any other first byte (an
+    // array, a scalar, nothing) would not give an object.
+    const char* first = data;
+    const char* const end = data + length;
+    while (first != end && isWhitespace(*first)) ++first;
+    if (first == end || *first != '{') return false;
+    Dynamic seed{Dynamic::Dictionary()};
+    seed.asDictionary().swap(target);
+    Dynamic parsed = parseJson(data, length, seed, trim);
+    if (parsed.kind() != Dynamic::DICTIONARY) return false;
+    target.swap(parsed.asDictionary());
+    return true;
+}
+
 }  // namespace zv::siem::utils

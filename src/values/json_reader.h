@@ -21,5 +21,9 @@ constexpr size_t kMaxJsonDepth = 512;
 // The text ends at the length or at the first NUL byte, whichever comes first.
 Dynamic parseJson(const char* data, size_t length, Dynamic& seed, bool trim);
 Dynamic parseJson(const Dynamic::String& text, Dynamic& seed, bool trim);
+// Reads a text that parseJson with a NIL seed reads into a DICTIONARY (an object) into the target,
+// which must be empty, reusing the target's memory; false for any other text, the target then
+// left empty.
+bool parseJsonObject(const char* data, size_t length, Dynamic::Dictionary& target, bool trim);
 
 }  // namespace zv::siem::utils

@@ -154,10 +154,12 @@ char* writeEscaped(const unsigned char* in, const unsigned char* end, char* out)
     return out;
 }
 
-// The quoted, escaped form of the string's bytes.
-void writeString(const Dynamic::String& text, CompactBuffer& buffer) {
+// The room that the quoted form of a text of that length may need.
+constexpr size_t quotedBound(size_t length) { return length * 6 + 18; }
+
+// Writes the quoted, escaped form of the string's bytes to out, which has quotedBound room.
+[[gnu::always_inline]] inline char* writeQuoted(const Dynamic::String& text, char* out) {
     const size_t length = text.length();
-    char* out = buffer.reserve(length * 6 + 18);
     *out++ = '"';
     const auto* in = reinterpret_cast<const unsigned char*>(text.data());
     if (text.isInline()) {
@@ -175,7 +177,21 @@ void writeString(const Dynamic::String& text, CompactBuffer& buffer) {
         out = writeEscaped(in, in + length, out);
     }
     *out++ = '"';
-    buffer.commit(out);
+    return out;
+}
+
+void writeString(const Dynamic::String& text, CompactBuffer& buffer) {
+    buffer.commit(writeQuoted(text, buffer.reserve(quotedBound(text.length()))));
+}
+
+// A date-time as its quoted text, formatted straight into the buffer; one without a text form
+// (invalid, or its day outside the calendar) as the empty text.
+void writeDateTime(const DateTime& time, CompactBuffer& buffer) {
+    char* out = buffer.reserve(DateTime::kTextCapacity + 2);
+    const size_t length = time.hasCalendarDay(true) ? time.writeText(out + 1) : 0;
+    out[0] = '"';
+    out[length + 1] = '"';
+    buffer.commit(out + length + 2);
 }
 
 void writeLiteral(const char* text, size_t length, CompactBuffer& buffer) {
@@ -197,31 +213,34 @@ void writeDouble(double number, CompactBuffer& buffer) {
 
 void writeCompact(const Dynamic& value, CompactBuffer& buffer);
 
-// One bit per bucket that holds a chain.
-uint64_t occupiedBuckets(Dynamic::Dictionary::Node* const* buckets) {
-    static_assert(Dynamic::Dictionary::kBucketCount <= 64);
-    uint64_t occupied = 0;
-    for (uint64_t b = 0; b < Dynamic::Dictionary::kBucketCount; ++b) {
-        occupied |= uint64_t{buckets[b] != nullptr} << b;
+// A member value: strings, the most common kind, without a call; the rest through writeCompact.
+[[gnu::always_inline]] inline void writeMemberValue(const Dynamic& value, CompactBuffer& buffer) {
+    if (value.kind() == Dynamic::STRING) {
+        const Dynamic::String& text = value.asString();
+        char* out = buffer.reserve(quotedBound(text.length()) + 1);
+        out = writeQuoted(text, out);
+        *out++ = ',';
+        buffer.commit(out);
+        return;
     }
-    return occupied;
+    writeCompact(value, buffer);
+    buffer.put(',');
 }
 
 void writeCompactObject(const Dynamic::Dictionary& dictionary, CompactBuffer& buffer) {
     if (dictionary.empty()) return writeLiteral("{}", 2, buffer);
     buffer.put('{');
-    // Chain by chain over the occupied buckets. Which of the 53 buckets hold a chain is
-    // gathered first into one word, so the walk does not branch on every empty bucket.
-    Dynamic::Dictionary::Node* const* buckets = dictionary.begin().buckets();
-    const uint64_t occupied = occupiedBuckets(buckets);
-    for (uint64_t rest = occupied; rest != 0; rest &= rest - 1) {
+    // Chain by chain over the buckets in use, as the dictionary's mask gives them.
+    const Dynamic::Dictionary::Table& table = *dictionary.table();
+    for (uint64_t rest = table.occupied; rest != 0; rest &= rest - 1) {
         const auto b = static_cast<unsigned>(__builtin_ctzll(rest));
-        for (const Dynamic::Dictionary::Node* node = buckets[b]; node != nullptr;
+        for (const Dynamic::Dictionary::Node* node = table.heads[b]; node != nullptr;
              node = node->next) {
-            writeString(node->key, buffer);
-            buffer.put(':');
-            writeCompact(node->value, buffer);
-            buffer.put(',');
+            char* out = buffer.reserve(quotedBound(node->key.length()) + 1);
+            out = writeQuoted(node->key, out);
+            *out++ = ':';
+            buffer.commit(out);
+            writeMemberValue(node->value, buffer);
         }
     }
     buffer.last() = '}';
@@ -253,7 +272,7 @@ void writeCompact(const Dynamic& value, CompactBuffer& buffer) {
         case Dynamic::LIST:
             return writeCompactArray(value.asList(), buffer);
         case Dynamic::DATETIME:
-            return writeString(dateTimeText(value.asDateTime()), buffer);
+            return writeDateTime(value.asDateTime(), buffer);
         case Dynamic::NIL:
         case Dynamic::SLICE:
             return writeLiteral("null", 4, buffer);
@@ -359,8 +378,8 @@ Dynamic::String toCompactJson(const Dynamic& value) {
 }
 
 std::ostream& printJsonObject(std::ostream& out, const Dynamic::Dictionary& dictionary) {
-    // The whole object is made before anything is written, so a DATETIME that throws halfway
-    // leaves no partial line on the stream.
+    // The whole object is made before anything is written, so an error halfway (memory
+    // exhausted) leaves no partial line on the stream.
     CompactBuffer buffer;
     writeCompactObject(dictionary, buffer);
     out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));

@@ -1,6 +1,6 @@
 // Writing Dynamic values as JSON: compact to a string, compact to a stream, indented by four
 // spaces to a string. Members come in the dictionary's iteration order. NaN and infinities are
-// written as null. An invalid or out-of-calendar DATETIME throws, and nothing is written then.
+// written as null, and a DATETIME without a text form (invalid, or out of the calendar) as "".
 #pragma once
 
 #include <ostream>
@@ -10,7 +10,7 @@
 
 namespace zv::siem::utils {
 
-// Appends the compact JSON of the value to out. When a DATETIME throws, out is left unchanged.
+// Appends the compact JSON of the value to out.
 void writeCompactJson(const Dynamic& value, std::string& out);
 // The same for a bare container, without copying it into a value first.
 void writeCompactJson(const Dynamic::Dictionary& dictionary, std::string& out);

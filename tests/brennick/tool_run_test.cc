@@ -93,6 +93,46 @@ TEST(ToolRunTest, LinesThatAreNoJsonObjectGetANoticeAndAreCountedNowhere) {
     std::remove(dump.c_str());
 }
 
+TEST(ToolRunTest, EveryLineGivesWhatItGivesAlone) {
+    // The line loop fills one input record and one event line after line: nothing a line leaves
+    // in them (extra members, corrections, "$" fields, a half-read text) reaches the next line.
+    const std::vector<std::string> lines = linesOf(messages());
+    const std::string extras = R"({"extra":"x","$kept":"y","corrections":{"time_delta":7200,)"
+                               R"("field_defaults":{"site":"hq","user":"nobody"}},)";
+    const std::vector<std::string> input = {extras + lines[0].substr(1),
+                                            "not json",
+                                            R"({"a":[1,{"b":)",
+                                            "[1,2]",
+                                            lines[1],
+                                            R"({"mime":"TEXT","uuid":"no body"})",
+                                            lines[6],
+                                            extras + lines[2].substr(1),
+                                            lines[3]};
+    for (const bool dumped : {false, true}) {
+        SCOPED_TRACE(dumped ? "with the not-normalized file" : "events only");
+        const std::string dump = tempPath("dump.jsonl");
+        std::vector<std::string> args = {rules()};
+        if (dumped) args = {"-u", dump, rules()};
+        ToolRun alone;
+        std::string aloneDump;
+        std::string together;
+        for (const std::string& line : input) {
+            const ToolRun run = runTool(args, line + "\n");
+            alone.out += run.out;
+            alone.err += run.err;
+            if (dumped) aloneDump += readFile(dump);
+            together += line + "\n";
+        }
+        const ToolRun run = runTool(args, together);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, alone.out);
+        EXPECT_EQ(run.err, alone.err);
+        if (dumped) EXPECT_EQ(readFile(dump), aloneDump);
+        EXPECT_EQ(linesOf(run.out).size(), 4u);
+        std::remove(dump.c_str());
+    }
+}
+
 TEST(ToolRunTest, CarriageReturnAfterTheObjectAndAFinalLineWithoutFeed) {
     const std::vector<std::string> lines = linesOf(messages());
     const ToolRun run = runTool({rules()}, lines[0] + "\r\n" + lines[1]);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -300,6 +303,228 @@ TEST(DictionaryTest, MovedFromDictionaryCanBeClearedAndAssigned) {
     EXPECT_EQ(keysInOrder(moveTarget), std::vector<std::string>{"c"});
     source = taken;  // copy assignment into a moved-from dictionary
     EXPECT_EQ(keysInOrder(source), (std::vector<std::string>{"a", "b"}));
+}
+
+// The chains the plain way: 53 lists of keys, newest first, each key with its number.
+class ChainModel {
+  public:
+    bool insert(const std::string& key, int64_t value) {
+        if (find(key) != nullptr) return false;
+        auto& chain = chains_[Dictionary::bucketOf(S(key))];
+        chain.insert(chain.begin(), {key, value});
+        return true;
+    }
+    void assign(const std::string& key, int64_t value) {
+        if (int64_t* slot = find(key)) {
+            *slot = value;
+        } else {
+            insert(key, value);
+        }
+    }
+    bool erase(const std::string& key) {
+        auto& chain = chains_[Dictionary::bucketOf(S(key))];
+        const auto it = std::find_if(chain.begin(), chain.end(),
+                                     [&](const auto& entry) { return entry.first == key; });
+        if (it == chain.end()) return false;
+        chain.erase(it);
+        return true;
+    }
+    void eraseStartingWith(char first) {
+        for (auto& chain : chains_) {
+            std::erase_if(chain, [&](const auto& entry) {
+                return !entry.first.empty() && entry.first[0] == first;
+            });
+        }
+    }
+    int64_t* find(const std::string& key) {
+        for (auto& entry : chains_[Dictionary::bucketOf(S(key))]) {
+            if (entry.first == key) return &entry.second;
+        }
+        return nullptr;
+    }
+    std::vector<std::string> order() const {
+        std::vector<std::string> keys;
+        for (const auto& chain : chains_) {
+            for (const auto& entry : chain) keys.push_back(entry.first);
+        }
+        return keys;
+    }
+
+  private:
+    std::array<std::vector<std::pair<std::string, int64_t>>, 53> chains_;
+};
+
+// Keys that all fall into one bucket, whatever their number.
+std::vector<std::string> keysOfBucket(uint64_t bucket, size_t count) {
+    std::vector<std::string> keys;
+    for (uint64_t n = 0; keys.size() < count; ++n) {
+        std::string key = "k" + std::to_string(n);
+        if (Dictionary::bucketOf(S(key)) == bucket) keys.push_back(std::move(key));
+    }
+    return keys;
+}
+
+// Every key of the universe is found, or not, as the model says, with its value.
+void expectSameAsModel(Dictionary& d, ChainModel& model, const std::vector<std::string>& universe) {
+    EXPECT_EQ(keysInOrder(d), model.order());
+    EXPECT_EQ(d.count(), model.order().size());
+    for (const std::string& key : universe) {
+        const int64_t* expected = model.find(key);
+        const Dynamic* found = d.findValue(S(key));
+        ASSERT_EQ(found != nullptr, expected != nullptr) << key;
+        if (expected != nullptr) {
+            EXPECT_EQ(found->asNumber(), *expected) << key;
+        }
+        EXPECT_EQ(d.findValue(DictionaryKey(key.c_str())), found) << key;
+    }
+}
+
+TEST(DictionaryTest, LargeDictionariesKeepTheChainsOrderAndFindEveryKey) {
+    // Keys crowded into one bucket, keys spread over all of them, and "$" keys, through the side
+    // index's build (past the threshold), growth, removals and clear, against the plain chains.
+    std::vector<std::string> universe = keysOfBucket(7, 400);
+    for (int i = 0; i < 400; ++i) universe.push_back("spread " + std::to_string(i));
+    for (int i = 0; i < 100; ++i) universe.push_back("$" + std::to_string(i));
+    std::mt19937 random(1678);
+    std::shuffle(universe.begin(), universe.end(), random);
+
+    Dictionary d;
+    ChainModel model;
+    int64_t value = 0;
+    for (size_t i = 0; i < universe.size(); ++i) {
+        const std::string& key = universe[i];
+        EXPECT_EQ(d.insert(S(key), Dynamic(value)).second, model.insert(key, value));
+        ++value;
+        if (i == Dictionary::kIndexThreshold - 2 || i == Dictionary::kIndexThreshold || i == 300 ||
+            i + 1 == universe.size()) {
+            SCOPED_TRACE("after " + std::to_string(i + 1) + " inserts");
+            expectSameAsModel(d, model, universe);
+        }
+    }
+    for (size_t i = 0; i < universe.size(); i += 3) {
+        EXPECT_EQ(d.erase(S(universe[i])), model.erase(universe[i]));
+    }
+    for (size_t i = 0; i < universe.size(); i += 6) {
+        d.insertOrAssign(DictionaryKey(universe[i].c_str()), Dynamic(value));
+        model.assign(universe[i], value++);
+        d[S(universe[i + 1])] = Dynamic(value);
+        model.assign(universe[i + 1], value++);
+    }
+    expectSameAsModel(d, model, universe);
+
+    const Dictionary copy = d;
+    EXPECT_EQ(keysInOrder(copy), model.order());
+    EXPECT_TRUE(copy == d);
+
+    d.eraseKeysStartingWith('$');
+    model.eraseStartingWith('$');
+    expectSameAsModel(d, model, universe);
+    EXPECT_FALSE(copy == d);
+
+    // Erasing down below the threshold, then clearing and filling again.
+    for (const std::string& key : universe) {
+        if (d.count() < Dictionary::kIndexThreshold / 2) break;
+        EXPECT_EQ(d.erase(S(key)), model.erase(key));
+    }
+    expectSameAsModel(d, model, universe);
+    d.clear();
+    model = ChainModel();
+    for (size_t i = 0; i < 200; ++i) {
+        d.insert(S(universe[i]), Dynamic(int64_t(i)));
+        model.insert(universe[i], int64_t(i));
+    }
+    expectSameAsModel(d, model, universe);
+}
+
+TEST(DictionaryTest, HashedKeysActAsTheirTexts) {
+    const S nul = bytes("x\0y", 3);
+    const S texts[] = {"", "a", "abc", "body", "type", "taxonomy_version", nul, bytes("x\0z", 3)};
+    Dictionary byText;
+    Dictionary byKey;
+    int64_t n = 0;
+    for (const S& text : texts) {
+        const DictionaryKey key{S(text)};
+        EXPECT_EQ(key.text(), text);
+        EXPECT_EQ(key.hash(), Dictionary::hash(text.data(), text.length()));
+        EXPECT_EQ(key.bucket(), Dictionary::bucketOf(text));
+        byText.insert(text, Dynamic(n));
+        byKey.insert(key, ArgRef<Dynamic>::copy(Dynamic(n)));
+        EXPECT_FALSE(byKey.insert(key, ArgRef<Dynamic>::copy(Dynamic(n + 100))).second);
+        ++n;
+    }
+    EXPECT_EQ(keysInOrder(byKey), keysInOrder(byText));
+    EXPECT_TRUE(byKey == byText);
+    for (const S& text : texts) {
+        const DictionaryKey key{S(text)};
+        EXPECT_EQ(byKey.find(key).node(), byKey.find(text).node());
+        EXPECT_EQ(byKey[key].asNumber(), byText.findValue(text)->asNumber());
+        EXPECT_TRUE(byKey.erase(key));
+        EXPECT_FALSE(byKey.erase(key));
+        EXPECT_EQ(byKey.find(key).bucket(), key.bucket());
+    }
+    EXPECT_TRUE(byKey.empty());
+}
+
+TEST(DictionaryTest, InsertOrAssignLooksUpOnceAndReplaces) {
+    Dictionary d = build({"a", "body"});
+    Dynamic moved(S("a value long enough for the heap"));
+    EXPECT_EQ(d.insertOrAssign(ArgRef<S>::copy(S("type")), ArgRef<Dynamic>::move(moved)).asString(),
+              "a value long enough for the heap");
+    EXPECT_EQ(keysInOrder(d), (std::vector<std::string>{"a", "type", "body"}));
+    EXPECT_TRUE(moved.asString().empty());  // moved into the new entry
+
+    const Dynamic kept(S("copied, the source stays as it was"));
+    d.insertOrAssign(DictionaryKey("body"), ArgRef<Dynamic>::copy(kept));
+    EXPECT_EQ(d.findValue(S("body"))->asString(), kept.asString());
+    EXPECT_EQ(kept.asString(), "copied, the source stays as it was");
+
+    // The stored value offered back to itself stays.
+    Dynamic& stored = *d.findValue(S("a"));
+    d.insertOrAssign(DictionaryKey("a"), ArgRef<Dynamic>::move(stored));
+    EXPECT_EQ(d.findValue(S("a"))->asNumber(), 0);
+    // A value taken from inside the replaced value itself.
+    d.insertOrAssign(DictionaryKey("n"), Dynamic(build({"inner"})));
+    Dynamic& nested = *d.findValue(S("n"));
+    d.insertOrAssign(DictionaryKey("n"),
+                     ArgRef<Dynamic>::copy(*nested.asDictionary().findValue(S("inner"))));
+    EXPECT_EQ(d.findValue(S("n"))->asNumber(), 0);
+    EXPECT_EQ(keysInOrder(d), (std::vector<std::string>{"n", "a", "type", "body"}));
+}
+
+TEST(DictionaryTest, KeysStartingWithAByteGoInOnePass) {
+    struct Case {
+        std::vector<S> inserted;
+        std::vector<std::string> left;
+    };
+    const Case cases[] = {
+        {{"$a", "a", "$", "", "a$", "$body", "body"}, {"", "a$", "a", "body"}},
+        {{"$x"}, {}},
+        {{"x", "y"}, {"y", "x"}},
+        {{}, {}},
+    };
+    for (const Case& c : cases) {
+        Dictionary d = build(c.inserted);
+        d.eraseKeysStartingWith('$');
+        EXPECT_EQ(keysInOrder(d), c.left);
+        EXPECT_EQ(d.count(), c.left.size());
+        d.insert(S("$again"), Dynamic());
+        EXPECT_TRUE(d.contains(S("$again")));
+    }
+}
+
+TEST(DictionaryTest, EmptyDictionaryHoldsNoTableAndClearKeepsIt) {
+    Dictionary d;
+    EXPECT_EQ(d.table(), nullptr);
+    EXPECT_EQ(d.findValue(S("a")), nullptr);
+    EXPECT_TRUE(d.begin() == d.end());
+    d.clear();
+    d.insert(S("a"), Dynamic());
+    const auto* table = d.table();
+    ASSERT_NE(table, nullptr);
+    d.clear();
+    EXPECT_EQ(d.table(), table);
+    EXPECT_EQ(table->occupied, 0u);
+    EXPECT_TRUE(d.begin() == d.end());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <random>
 #include <ranges>
 #include <sstream>
 #include <stdexcept>
@@ -447,6 +448,37 @@ TEST(DynamicStringTest, IntegerConversionTexts) {
             return static_cast<int64_t>(std::stoll(s, nullptr, base));
         });
     EXPECT_EQ(S("123").toInt64(), 123);
+}
+
+TEST(DynamicStringTest, DecimalIntegersReadAsStollReadsThem) {
+    // Every digit count around the 18 that cannot overflow, with signs and what may follow.
+    std::mt19937_64 random(1678);
+    for (int digits = 1; digits <= 21; ++digits) {
+        for (const char* sign : {"", "-", "+"}) {
+            for (const char* after : {"", "x", " 5", ".5"}) {
+                for (int round = 0; round < 20; ++round) {
+                    std::string text = sign;
+                    for (int i = 0; i < digits; ++i) {
+                        text += static_cast<char>('0' + (round == 0 ? 9 : random() % 10));
+                    }
+                    text += after;
+                    std::string expected;
+                    try {
+                        expected = std::to_string(std::stoll(text));
+                    } catch (const std::out_of_range&) {
+                        expected = "stoll argument out of range";
+                    }
+                    std::string actual;
+                    try {
+                        actual = std::to_string(S(text.c_str()).toInt64());
+                    } catch (const std::exception& error) {
+                        actual = error.what();
+                    }
+                    EXPECT_EQ(actual, expected) << text;
+                }
+            }
+        }
+    }
 }
 
 TEST(DynamicStringTest, FloatingConversionTexts) {

@@ -17,6 +17,7 @@ namespace {
 
 using namespace std::string_literals;
 using namespace std::string_view_literals;
+using Dictionary = Dynamic::Dictionary;
 
 enum class Seed { kNil, kEmptyDictionary };
 
@@ -129,6 +130,27 @@ TEST(JsonReaderTest, ReadsTextsAsTheTableSays) {
     for (const ReadCase& row : kReadCases) {
         EXPECT_EQ(readBack(row.text, row.seed, row.trim), row.expected)
             << "text: " << std::string(row.text) << " trim: " << row.trim;
+    }
+}
+
+TEST(JsonReaderTest, ObjectReaderAcceptsWhatANilSeedReadsAsAnObject) {
+    // One dictionary read into again and again, as the line loop does, holding entries and free
+    // nodes from the row before.
+    Dictionary target;
+    for (const ReadCase& row : kReadCases) {
+        if (row.seed != Seed::kNil) continue;
+        const std::string viaSeed = readBack(row.text, Seed::kNil, row.trim);
+        target.clear();
+        const bool read = parseJsonObject(row.text.data(), row.text.size(), target, row.trim);
+        EXPECT_EQ(read, viaSeed.front() == '{') << "text: " << std::string(row.text);
+        if (read) {
+            std::string out;
+            writeCompactJson(target, out);
+            EXPECT_EQ(out, viaSeed) << "text: " << std::string(row.text);
+        } else {
+            EXPECT_TRUE(target.empty()) << "text: " << std::string(row.text);
+        }
+        target.insert(Dynamic::String("left over"), Dynamic(int64_t{1}));
     }
 }
 

@@ -120,26 +120,26 @@ void runLineLoop(const CliOptions& options, normalizer::NormalizerRunner& runner
     // Only the not-normalized file and the benchmark read the input message after the runner; the
     // others see the event alone, so without them the message needs no copy.
     const bool keepInput = !options.notNormFile.empty() || options.mode == RunMode::Benchmark;
+    const RawMessageWrapper wrapper(options.mime, options.tag);
     LineReader reader(STDIN_FILENO, LineReader::kBlockSize, [&outputs] {
         // Everything made so far goes out before the tool may wait for input.
         outputs.writeOut();
         return waitForInput(STDIN_FILENO);
     });
+    // One input record and one event for the whole run: their bucket tables and nodes serve line
+    // after line instead of being built and torn down for each.
+    Dynamic::Dictionary input;
+    Dynamic::Dictionary event;
     std::string_view line;
     while (stopSignal() == 0 && reader.next(line)) {
-        Dynamic message;
+        input.clear();
         if (options.raw) {
             // The message that wrapping the line and parsing the text would give, made directly.
-            message = Dynamic(wrapRawMessageObject(line, options.mime, options.tag));
-        } else {
-            Dynamic seed;
-            message = utils::parseJson(line.data(), line.size(), seed, true);
-        }
-        if (message.kind() != Dynamic::DICTIONARY) {
+            wrapper.wrap(line, input);
+        } else if (!utils::parseJsonObject(line.data(), line.size(), input, true)) {
             std::cerr << kInvalidInput << std::endl;
             continue;
         }
-        Dynamic::Dictionary& input = message.asDictionary();
         if (!keepInput) {
             // No aspect reads the input message: the runner may turn it into the event itself.
             if (runner.normalize(input) == normalizer::NormalizationStatus::Normalized) {
@@ -149,7 +149,7 @@ void runLineLoop(const CliOptions& options, normalizer::NormalizerRunner& runner
             }
             continue;
         }
-        Dynamic::Dictionary event = input;
+        event = input;
         if (runner.normalize(event) == normalizer::NormalizationStatus::Normalized) {
             notifyAspectsNormalized(aspects, input, event);
         } else {

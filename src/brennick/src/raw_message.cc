@@ -128,36 +128,67 @@ void wrapRawMessage(std::string_view line, std::string_view mime, std::string_vi
     out.append(kTail);
 }
 
+namespace {
+
+using utils::ArgRef;
+using utils::DictionaryKey;
+using utils::Dynamic;
+
+// Parsing the wrapped text trims every string value of these four blank bytes.
+Dynamic trimmedText(std::string_view value) {
+    value = beforeNul(value);
+    const size_t first = value.find_first_not_of(" \t\r\n");
+    value = first == std::string_view::npos
+                ? value.substr(value.size())
+                : value.substr(first, value.find_last_not_of(" \t\r\n") - first + 1);
+    return Dynamic(Dynamic::String(value.data(), value.size()));
+}
+
+// The members of a wrapped line, in the order of the wrapped text, as its parse inserts them, so
+// that the record iterates exactly as the parsed one would.
+const DictionaryKey kMimeMember("mime");
+const DictionaryKey kTagMember("tag");
+const DictionaryKey kInputIdMember("input_id");
+const DictionaryKey kRecvTimeMember("recv_time");
+const DictionaryKey kUuidMember("uuid");
+const DictionaryKey kBodyMember("body");
+const DictionaryKey kTypeMember("type");
+const DictionaryKey kRecvIpv4Member("recv_ipv4");
+const DictionaryKey kTaskIdMember("task_id");
+const DictionaryKey kNormalizedMember("normalized");
+
+const Dynamic kZeroUuidValue{Dynamic::String(kZeroUuid, sizeof kZeroUuid - 1)};
+const Dynamic kZeroTimeValue{Dynamic::String(kZeroTime, sizeof kZeroTime - 1)};
+const Dynamic kRawValue{Dynamic::String(Dynamic::String::InlineLiteral{}, "raw")};
+const Dynamic kZeroAddressValue{Dynamic::String(Dynamic::String::InlineLiteral{}, "0.0.0.0")};
+const Dynamic kFalseValue{false};
+
+}  // namespace
+
+RawMessageWrapper::RawMessageWrapper(std::string_view mime, std::string_view tag)
+    : mime_(trimmedText(mime)), tag_(trimmedText(tag)) {}
+
+void RawMessageWrapper::wrap(std::string_view line, Dynamic::Dictionary& record) const {
+    char uuid[64];
+    Dynamic uuidValue{Dynamic::String(uuid, formatMessageUuid(uuid))};
+    Dynamic body = trimmedText(line);
+    record.insert(kMimeMember, ArgRef<Dynamic>::copy(mime_));
+    record.insert(kTagMember, ArgRef<Dynamic>::copy(tag_));
+    record.insert(kInputIdMember, ArgRef<Dynamic>::copy(kZeroUuidValue));
+    record.insert(kRecvTimeMember, ArgRef<Dynamic>::copy(kZeroTimeValue));
+    record.insert(kUuidMember, ArgRef<Dynamic>::move(uuidValue));
+    record.insert(kBodyMember, ArgRef<Dynamic>::move(body));
+    record.insert(kTypeMember, ArgRef<Dynamic>::copy(kRawValue));
+    record.insert(kRecvIpv4Member, ArgRef<Dynamic>::copy(kZeroAddressValue));
+    record.insert(kTaskIdMember, ArgRef<Dynamic>::copy(kZeroUuidValue));
+    record.insert(kNormalizedMember, ArgRef<Dynamic>::copy(kFalseValue));
+}
+
 utils::Dynamic::Dictionary wrapRawMessageObject(std::string_view line, std::string_view mime,
                                                 std::string_view tag) {
-    using utils::Dynamic;
-    // Parsing the wrapped text trims every string value of these four blank bytes.
-    const auto text = [](std::string_view value) {
-        value = beforeNul(value);
-        const size_t first = value.find_first_not_of(" \t\r\n");
-        value = first == std::string_view::npos
-                    ? value.substr(value.size())
-                    : value.substr(first, value.find_last_not_of(" \t\r\n") - first + 1);
-        return Dynamic(Dynamic::String(value.data(), value.size()));
-    };
-    char uuid[64];
-    const size_t uuidLength = formatMessageUuid(uuid);
-    // Inserted in the order of the wrapped text, as its parse inserts them, so that the dictionary
-    // iterates exactly as the parsed one would.
-    // The keys fit the inline buffer: made without measuring or allocating.
-    constexpr Dynamic::String::InlineLiteral kLiteral;
-    Dynamic::Dictionary message;
-    message.insert(Dynamic::String(kLiteral, "mime"), text(mime));
-    message.insert(Dynamic::String(kLiteral, "tag"), text(tag));
-    message.insert(Dynamic::String(kLiteral, "input_id"), Dynamic(Dynamic::String(kZeroUuid, sizeof kZeroUuid - 1)));
-    message.insert(Dynamic::String(kLiteral, "recv_time"), Dynamic(Dynamic::String(kZeroTime, sizeof kZeroTime - 1)));
-    message.insert(Dynamic::String(kLiteral, "uuid"), Dynamic(Dynamic::String(uuid, uuidLength)));
-    message.insert(Dynamic::String(kLiteral, "body"), text(line));
-    message.insert(Dynamic::String(kLiteral, "type"), Dynamic(Dynamic::String(kLiteral, "raw")));
-    message.insert(Dynamic::String(kLiteral, "recv_ipv4"), Dynamic(Dynamic::String(kLiteral, "0.0.0.0")));
-    message.insert(Dynamic::String(kLiteral, "task_id"), Dynamic(Dynamic::String(kZeroUuid, sizeof kZeroUuid - 1)));
-    message.insert(Dynamic::String(kLiteral, "normalized"), Dynamic(false));
-    return message;
+    Dynamic::Dictionary record;
+    RawMessageWrapper(mime, tag).wrap(line, record);
+    return record;
 }
 
 std::string wrapRawMessage(std::string line, const std::string& mime, const std::string& tag) {

@@ -19,9 +19,23 @@ std::string wrapRawMessage(std::string line, const std::string& mime, const std:
 void wrapRawMessage(std::string_view line, std::string_view mime, std::string_view tag,
                     std::string& out);
 
-// The message that parsing the wrapped text with string values trimmed gives, made directly: the
-// same members, values and iteration order, and the same identifier taken. The line loop uses it
-// in place of wrapping and parsing.
+// Makes the message that parsing the wrapped text with string values trimmed gives, directly:
+// the same members, values and iteration order, and the same identifier taken. The line loop uses
+// it in place of wrapping and parsing. The keys and the values that do not change from line to
+// line are made once, for the run.
+class RawMessageWrapper {
+  public:
+    RawMessageWrapper(std::string_view mime, std::string_view tag);
+
+    // Fills the empty record with the message of the line.
+    void wrap(std::string_view line, utils::Dynamic::Dictionary& record) const;
+
+  private:
+    utils::Dynamic mime_;
+    utils::Dynamic tag_;
+};
+
+// The message of one line in a dictionary of its own.
 utils::Dynamic::Dictionary wrapRawMessageObject(std::string_view line, std::string_view mime,
                                                 std::string_view tag);
 

@@ -44,9 +44,10 @@ uint64_t IrGenerator::internConstant(Dynamic value) {
 
 uint64_t IrGenerator::internVariable(uint64_t namespaceIndex, const Dynamic::String& name) {
     for (uint64_t i = 0; i < variables_.size(); ++i) {
-        if (variables_[i].namespaceIndex == namespaceIndex && variables_[i].name == name) return i;
+        if (variables_[i].namespaceIndex == namespaceIndex && variables_[i].name.text() == name)
+            return i;
     }
-    variables_.push_back(ProgramVariable{namespaceIndex, name});
+    variables_.push_back(ProgramVariable{namespaceIndex, utils::DictionaryKey(name)});
     return variables_.size() - 1;
 }
 

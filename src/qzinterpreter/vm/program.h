@@ -19,7 +19,8 @@ namespace zv::siem::qzinterpreter {
 
 struct ProgramVariable {
     uint64_t namespaceIndex = 0;
-    utils::Dynamic::String name;
+    // Hashed once, when the program is built: loads and stores look it up without hashing.
+    utils::DictionaryKey name;
 };
 
 class Program {

@@ -20,8 +20,7 @@ std::pair<Dynamic::Dictionary*, Dynamic::Dictionary::iterator> findInNamespace(
 Dynamic::Dictionary::iterator insertInNamespace(VmState& state, const ProgramVariable& variable) {
     Dynamic::Dictionary& ns = state.namespaceAt(variable.namespaceIndex);
     Dynamic nil;
-    return ns.insert(ArgRef<Dynamic::String>::copy(variable.name), ArgRef<Dynamic>::move(nil))
-        .first;
+    return ns.insert(variable.name, ArgRef<Dynamic>::move(nil)).first;
 }
 
 Dynamic* findVariable(VmState& state, const ProgramVariable& variable) noexcept {
@@ -40,19 +39,6 @@ ArgRef<Dynamic> takeAt(ValueStack& stack, uint64_t depth) noexcept {
     return entry.kind == EntryKind::Temporary
                ? ArgRef<Dynamic>::move(*const_cast<Dynamic*>(entry.value))
                : ArgRef<Dynamic>::copy(*entry.value);
-}
-
-// Writes the value under the variable's name, replacing an old value.
-void assign(Dynamic::Dictionary& ns, const Dynamic::String& name, ArgRef<Dynamic> value) {
-    if (Dynamic* slot = ns.findValue(name)) {
-        if (value.movable) {
-            if (slot != value.object) *slot = std::move(*value.object);
-        } else {
-            *slot = *value.object;
-        }
-        return;
-    }
-    ns.insert(ArgRef<Dynamic::String>::copy(name), value);
 }
 
 // The top entry (the container, its key already removed) becomes the found element: moved out
@@ -126,7 +112,7 @@ void VirtualMachine::execStoreVar(const Instruction& instruction, VmState& state
     if (state.stack.topValue().kind() == Dynamic::NIL) {
         ns.erase(variable.name);
     } else {
-        assign(ns, variable.name, takeAt(state.stack, 0));
+        ns.insertOrAssign(variable.name, takeAt(state.stack, 0));
     }
     state.stack.popValue();
 }
@@ -138,7 +124,7 @@ void VirtualMachine::execCopyVar(const Instruction& instruction, VmState& state)
     if (source == nullptr) {
         ns.erase(destination.name);
     } else {
-        assign(ns, destination.name, ArgRef<Dynamic>::copy(*source));
+        ns.insertOrAssign(destination.name, ArgRef<Dynamic>::copy(*source));
     }
 }
 

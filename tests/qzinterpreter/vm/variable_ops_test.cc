@@ -145,7 +145,7 @@ TEST(Variables, NamespaceLookupsFindAndInsert) {
     Dynamic::Dictionary* namespaces[] = {&record};
     const Program program = ProgramBuilder().build();
     VmState state(program, namespaces, namespaces + 1, nullptr);
-    const ProgramVariable a{0, "a"}, b{0, "b"};
+    const ProgramVariable a{0, utils::DictionaryKey("a")}, b{0, utils::DictionaryKey("b")};
     EXPECT_EQ(findInNamespace(state, a).second->value.asNumber(), 1);
     EXPECT_TRUE(findInNamespace(state, b).second == record.end());
     EXPECT_EQ(findInNamespace(state, b).first, &record);

@@ -22,7 +22,7 @@ uint64_t ProgramBuilder::constant(Dynamic value) {
 }
 
 uint64_t ProgramBuilder::variable(const char* name, uint64_t namespaceIndex) {
-    variables_.push_back({namespaceIndex, Dynamic::String(name)});
+    variables_.push_back({namespaceIndex, utils::DictionaryKey(name)});
     return variables_.size() - 1;
 }
 
