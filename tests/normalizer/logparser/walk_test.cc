@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "normalizer/logparser/csv_token.h"
-#include "normalizer/logparser/end_token.h"
-#include "normalizer/logparser/format_token.h"
-#include "normalizer/logparser/pattern_tokens.h"
-#include "normalizer/logparser/rest_token.h"
 #include "normalizer/logparser/text_parse_tree.h"
-#include "normalizer/logparser/until_token.h"
-#include "normalizer/logparser/word_token.h"
+#include "normalizer/logparser/tokens/csv_token.h"
+#include "normalizer/logparser/tokens/end_token.h"
+#include "normalizer/logparser/tokens/format_token.h"
+#include "normalizer/logparser/tokens/pattern_tokens.h"
+#include "normalizer/logparser/tokens/rest_token.h"
+#include "normalizer/logparser/tokens/until_token.h"
+#include "normalizer/logparser/tokens/word_token.h"
 #include "normalizer/support/fake_formula.h"
 #include "normalizer/support/record_context.h"
 #include "values/json_reader.h"
