@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "normalizer/context/normalization_context.h"
 #include "normalizer/logparser/datetime/date_time_tokens.h"
-#include "normalizer/normalization_context.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "normalizer/xml_body_reader.h"
+#include "normalizer/import/xml_body_reader.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <string>
 
 #include "fuzz_check.h"
+#include "normalizer/context/normalization_context.h"
 #include "normalizer/logparser/datetime/date_time_readers.h"
 #include "normalizer/logparser/datetime/date_time_tokens.h"
 #include "normalizer/logparser/datetime/datetime_format.h"
-#include "normalizer/normalization_context.h"
 #include "values/date_time.h"
 #include "values/value_text.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "fuzz_check.h"
-#include "normalizer/make_formula_program.h"
-#include "normalizer/plugins/plugin_set.h"
+#include "normalizer/rules/make_formula_program.h"
+#include "normalizer/rules/plugin_set.h"
 #include "qzinterpreter/compiler/compile_ast.h"
 #include "qzinterpreter/json/json_qz_ast_builder.h"
 #include "values/json_reader.h"

@@ -27,8 +27,8 @@
 #include "brennick/src/output_buffer.h"
 #include "brennick/src/raw_message.h"
 #include "fuzz_check.h"
-#include "normalizer/load_rules.h"
 #include "normalizer/normalizer_runner.h"
+#include "normalizer/rules/load_rules.h"
 #include "values/json_reader.h"
 
 namespace brennick = zv::siem::brennick;

@@ -14,8 +14,8 @@
 #include <string>
 
 #include "fuzz_check.h"
-#include "normalizer/load_rules.h"
-#include "normalizer/normalizer_set.h"
+#include "normalizer/rules/load_rules.h"
+#include "normalizer/rules/normalizer_set.h"
 
 namespace {
 

@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "fuzz_check.h"
+#include "normalizer/context/normalization_context.h"
+#include "normalizer/context/tracing_normalization_context.h"
 #include "normalizer/logparser/parse_graph.h"
-#include "normalizer/normalization_context.h"
-#include "normalizer/normalizer_builders.h"
-#include "normalizer/tracing_normalization_context.h"
+#include "normalizer/rules/normalizer_builders.h"
 #include "values/json_reader.h"
 #include "values/json_writer.h"
 

@@ -11,12 +11,12 @@
 #include <string>
 
 #include "fuzz_check.h"
-#include "normalizer/field_import.h"
-#include "normalizer/load_rules.h"
-#include "normalizer/make_formula_program.h"
-#include "normalizer/normalization_context.h"
+#include "normalizer/context/normalization_context.h"
+#include "normalizer/import/field_import.h"
 #include "normalizer/normalizer_runner.h"
-#include "normalizer/normalizer_set.h"
+#include "normalizer/rules/load_rules.h"
+#include "normalizer/rules/make_formula_program.h"
+#include "normalizer/rules/normalizer_set.h"
 #include "values/json_reader.h"
 #include "values/json_writer.h"
 

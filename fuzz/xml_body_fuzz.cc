@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "fuzz_check.h"
-#include "normalizer/xml_body_reader.h"
+#include "normalizer/import/xml_body_reader.h"
 #include "values/json_writer.h"
 
 using zv::siem::utils::Dynamic;

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "normalizer/normalization_context.h"
-#include "normalizer/tracing_normalization_context.h"
+#include "normalizer/context/normalization_context.h"
+#include "normalizer/context/tracing_normalization_context.h"
 #include "values/calendar.h"
 
 namespace zv::siem::normalizer {

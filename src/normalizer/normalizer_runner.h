@@ -10,8 +10,8 @@
 #include <mutex>
 #include <ostream>
 
-#include "normalizer/load_rules.h"
-#include "normalizer/normalizer_set.h"
+#include "normalizer/rules/load_rules.h"
+#include "normalizer/rules/normalizer_set.h"
 #include "values/dynamic.h"
 
 namespace zv::siem::normalizer {

@@ -30,7 +30,7 @@
 #include <tuple>
 #include <vector>
 
-#include "normalizer/plugins/plugin_set.h"
+#include "normalizer/rules/plugin_set.h"
 #include "qzinterpreter/ast/node_list.h"
 #include "tool_run.h"
 #include "values/json_reader.h"

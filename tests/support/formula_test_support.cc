@@ -5,7 +5,9 @@
 #include <map>
 #include <sstream>
 #include <stdexcept>
+#include <tuple>
 
+#include "normalizer/plugins/plugin_list.h"
 #include "qzinterpreter/ast/abstract_ast_visitor.h"
 #include "qzinterpreter/ast/nodes.h"
 #include "qzinterpreter/json/json_qz_ast_builder.h"
@@ -130,7 +132,18 @@ class DumpVisitor : public AbstractAstVisitor {
     std::ostringstream out_;
 };
 
+class StandInSubmessage : public StubProcedure {
+  public:
+    StandInSubmessage() : StubProcedure("submessage", 3) {}
+};
+
 }  // namespace
+
+PluginRegistry makeTestPluginRegistry() {
+    const normalizer::PluginList<StandInSubmessage> prototypes;
+    return std::apply([](const auto&... each) { return normalizer::makeRegistryOf(each...); },
+                      prototypes);
+}
 
 Dynamic parseFormula(const std::string& text) {
     Dynamic seed;
@@ -153,7 +166,7 @@ std::string readFormula(const std::string& text) {
     const Dynamic formula = parseFormula(text);
     if (formula.kind() != Dynamic::DICTIONARY) return "not an object";
     try {
-        return dumpAst(buildAst(formula.asDictionary(), normalizer::makePluginRegistry()));
+        return dumpAst(buildAst(formula.asDictionary(), makeTestPluginRegistry()));
     } catch (const std::runtime_error& error) {
         return std::string("error: ") + error.what();
     }

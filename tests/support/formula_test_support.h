@@ -1,13 +1,13 @@
 // Test support for the suites of the rule language (formula reader, compiler, virtual machine,
-// normalizer): formulas read from JSON text, the normalizer's plugin registry (the one every
-// formula gets), stand-in plugins for registries of a test's own, and a compact dump of a tree
-// (one line per slot: slot, class, fields, child slots). Link brennick_test_support and include
+// normalizer): formulas read from JSON text, the plugin registry every formula gets (with a
+// stand-in for the normalizer's "submessage" procedure, so these suites do not link the
+// normalizer), stand-in plugins for registries of a test's own, and a compact dump of a tree (one
+// line per slot: slot, class, fields, child slots). Link brennick_test_support and include
 // "support/formula_test_support.h".
 #pragma once
 
 #include <string>
 
-#include "normalizer/plugins/plugin_set.h"
 #include "qzinterpreter/ast/ast.h"
 #include "qzinterpreter/ast/plugin_registry.h"
 #include "values/dynamic.h"
@@ -28,12 +28,15 @@ class StubProcedure : public PluginProcedure {
     void call(ValueStack&, VmState&, AbortTarget*) override {}
 };
 
+// The registry of the plugin list, "submessage" a procedure that does nothing.
+PluginRegistry makeTestPluginRegistry();
+
 // The JSON text read with a NIL seed and no trimming; a text that is not an object fails the test.
 utils::Dynamic parseFormula(const std::string& text);
 
 std::string dumpAst(const Ast& ast);
 
-// The dump of the tree read from the text with the normalizer's plugin registry, or "error: " + the
+// The dump of the tree read from the text with the test plugin registry, or "error: " + the
 // exception's text.
 std::string readFormula(const std::string& text);
 

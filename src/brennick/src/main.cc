@@ -25,8 +25,8 @@
 #include "brennick/src/output_buffer.h"
 #include "brennick/src/raw_message.h"
 #include "brennick/src/stop_signals.h"
-#include "normalizer/load_rules.h"
 #include "normalizer/normalizer_runner.h"
+#include "normalizer/rules/load_rules.h"
 #include "values/json_reader.h"
 
 namespace zv::siem::brennick {

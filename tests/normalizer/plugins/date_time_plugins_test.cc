@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "normalizer/context/normalization_context.h"
 #include "normalizer/logparser/datetime/date_time_tokens.h"
-#include "normalizer/normalization_context.h"
 #include "plugin_test_support.h"
 
 namespace zv::siem::normalizer::testing {

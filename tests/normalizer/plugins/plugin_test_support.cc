@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "normalizer/make_formula_program.h"
-#include "normalizer/normalization_context.h"
+#include "normalizer/context/normalization_context.h"
+#include "normalizer/rules/make_formula_program.h"
 #include "qzinterpreter/vm/virtual_machine.h"
 #include "values/json_reader.h"
 #include "values/json_writer.h"

@@ -1,11 +1,14 @@
-// The value plugins: byte-order flips, the list test and MAC addresses, each called from a formula.
+// The value plugins: byte-order flips, the list test and MAC addresses, each called from a formula;
+// and how a plugin takes its first argument.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "normalizer/plugins/plugin_arguments.h"
 #include "plugin_test_support.h"
+#include "qzinterpreter/vm/value_stack.h"
 
 namespace zv::siem::normalizer::testing {
 namespace {
@@ -131,6 +134,25 @@ TEST(MacaddrPluginTest, ConstantArgumentIsNotChanged) {
                   "STRING:\"00:1A:2B:3C:4D:5E\"")
             << name;
     }
+}
+
+TEST(TakeFirstArgumentTest, MovesATemporaryAndCopiesAnythingElse) {
+    const std::string longText(100, 'x');  // on the heap, so a move keeps the buffer
+    qzinterpreter::ValueStack stack;
+    stack.pushValue(Dynamic(longText));
+    const char* buffer = stack.topValue().asString().data();
+    const Dynamic moved = details::takeFirstArgument(stack);
+    EXPECT_EQ(moved.asString().data(), buffer);
+    EXPECT_EQ(moved.asString().view(), longText);
+
+    Dynamic::Dictionary record;
+    record["v"] = Dynamic(longText);
+    const Dynamic* variable = record.findValue("v");
+    stack.pushReference(variable, qzinterpreter::EntryKind::VariableRef);
+    const Dynamic copied = details::takeFirstArgument(stack);
+    EXPECT_NE(copied.asString().data(), variable->asString().data());
+    EXPECT_EQ(copied.asString().view(), longText);
+    EXPECT_EQ(variable->asString().view(), longText);
 }
 
 }  // namespace

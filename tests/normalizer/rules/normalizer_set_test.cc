@@ -1,12 +1,12 @@
 // Building the normalizer set: which graphs give which types a normalizer, the builders' error
 // texts and their priority, and what normalize answers for each type and name.
-#include "normalizer/normalizer_set.h"
+#include "normalizer/rules/normalizer_set.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "normalizer/normalization_context.h"
+#include "normalizer/context/normalization_context.h"
 #include "rules_test_support.h"
 
 namespace zv::siem::normalizer::testing {

@@ -8,8 +8,8 @@
 #include <string>
 #include <utility>
 
-#include "normalizer/load_rules.h"
 #include "normalizer/normalizer_runner.h"
+#include "normalizer/rules/load_rules.h"
 #include "support/formula_json.h"
 #include "values/dynamic.h"
 

@@ -51,7 +51,7 @@ class StopProcedure : public PluginProcedure {
 
 Program compileFormula(const Json& formula) {
     const Dynamic tree = parseFormula(formula);
-    PluginRegistry registry = normalizer::makePluginRegistry();
+    PluginRegistry registry = makeTestPluginRegistry();
     registry.addFunction(PairFunction());
     registry.addFunction(TouchFunction());
     registry.addProcedure(StopProcedure());

@@ -47,7 +47,7 @@ TEST(DeepNestingTest, DeeplyNestedFormulaIsReadWithoutRecursion) {
     Dynamic& rvalue = root[Dynamic::String("rvalue")];
     rvalue = std::move(expression);
 
-    const Ast ast = buildAst(root, normalizer::makePluginRegistry());
+    const Ast ast = buildAst(root, makeTestPluginRegistry());
     ASSERT_EQ(ast.size(), static_cast<size_t>(kDepth) + 2);
     const auto& assignment = dynamic_cast<const core::StAssign&>(*ast[0]);
     EXPECT_EQ(assignment.value, ast[1].get());

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "normalizer/plugins/csv_qz_plugin.h"
 #include "qzinterpreter/ast/nodes.h"
 #include "qzinterpreter/json/json_qz_ast_builder.h"
 #include "support/formula_test_support.h"
@@ -74,7 +75,7 @@ TEST(PluginCallsTest, CallNodeIsTheOnlyOwnerOfItsPluginAfterTheRead) {
         R"json({"type": "StAssign", "lvalue": "x", "rvalue": {"type": "Builtin", "name": "csv",
             "args": [{"type": "Number", "value": 1}, {"type": "Number", "value": 2},
                      {"type": "Number", "value": 3}]}})json");
-    const Ast ast = buildAst(formula.asDictionary(), normalizer::makePluginRegistry());
+    const Ast ast = buildAst(formula.asDictionary(), makeTestPluginRegistry());
     const auto& call = dynamic_cast<const core::Apply_&>(*ast[1]);
     EXPECT_EQ(call.plugin->nameRef(), "csv");
     EXPECT_EQ(call.plugin->argumentCount(), 3u);
@@ -84,7 +85,7 @@ TEST(PluginCallsTest, CallNodeIsTheOnlyOwnerOfItsPluginAfterTheRead) {
 }
 
 TEST(PluginCallsTest, FailedReadReleasesTheRegistry) {
-    PluginRegistry registry = normalizer::makePluginRegistry();
+    PluginRegistry registry = makeTestPluginRegistry();
     const std::shared_ptr<PluginFunction> kept = registry.functions.front();
     EXPECT_EQ(kept.use_count(), 2);
     EXPECT_EQ(readWith(R"json({"type": "StBuiltin", "name": "csv", "args": []})json",

@@ -4,10 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
 #include "qzinterpreter/json/json_qz_ast_builder.h"
-#include "qzinterpreter/json/ast_build_phases.h"
 #include "support/formula_test_support.h"
 
 namespace zv::siem::qzinterpreter::testing {
@@ -221,26 +219,13 @@ TEST(TreeBuildingTest, FormulaBecomesItsTree) {
     }
 }
 
-// The bookkeeping of phase 1 behind the first row: how many tasks were queued ahead of each
-// object and how many children it queued.
-TEST(TreeBuildingTest, PendingNodesRecordQueuedAheadAndChildCount) {
-    const Dynamic formula = parseFormula(kTreeCases[0].formula);
-    const PluginRegistry registry = normalizer::makePluginRegistry();
-    const auto pending = details::collectPendingNodes(formula.asDictionary(), registry);
-    std::vector<std::pair<uint64_t, uint64_t>> counts;
-    for (const auto& node : pending) counts.emplace_back(node.queuedAhead, node.childCount);
-    const std::vector<std::pair<uint64_t, uint64_t>> expected = {{0, 2}, {1, 1}, {1, 1}, {1, 2},
-                                                                 {2, 0}, {1, 0}, {0, 0}};
-    EXPECT_EQ(counts, expected);
-}
-
 // Nodes keep their own copies: the tree outlives the formula it was read from.
 TEST(TreeBuildingTest, TreeOutlivesItsFormula) {
     auto formula = std::make_unique<Dynamic>(parseFormula(
         R"json({"type": "StAssign", "lvalue": "a_rather_long_variable_name", "rvalue": {
             "type": "EqualsVariableString", "name": "another_long_variable_name",
             "value": "a value long enough for the heap"}})json"));
-    Ast ast = buildAst(formula->asDictionary(), normalizer::makePluginRegistry());
+    Ast ast = buildAst(formula->asDictionary(), makeTestPluginRegistry());
     formula.reset();
     EXPECT_EQ(dumpAst(ast),
               "0 StAssign a_rather_long_variable_name/0 [1]\n"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "normalizer/context/normalization_context.h"
 #include "normalizer/logparser/datetime/date_time_test_support.h"
-#include "normalizer/normalization_context.h"
 
 namespace zv::siem::normalizer::logparser::core {
 namespace {

@@ -1,0 +1,64 @@
+#include "normalizer/logparser/tokens/word_token.h"
+
+#include <re2/re2.h>
+
+#include <cstring>
+
+#include "normalizer/logparser/re2_text.h"
+#include "normalizer/logparser/token_properties.h"
+
+namespace zv::siem::normalizer::logparser::core {
+
+namespace {
+
+// One compiled pattern for every WORD token of every graph, built at first use.
+const re2::RE2& wordPattern() {
+    static const re2::RE2 kWordPattern(R"([\pL\pN_]+)");
+    return kWordPattern;
+}
+
+bool isAsciiWordByte(unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// The length kWordPattern consumes at begin. Over ASCII the pattern's classes are exactly letters,
+// digits and "_", so a run that stops at an ASCII byte (or the end) is the pattern's match; only a
+// run that meets a byte from 0x80 up needs RE2 to decide on the UTF-8 character there.
+size_t wordLength(const char* begin, const char* end) {
+    const char* p = begin;
+    while (p != end && isAsciiWordByte(static_cast<unsigned char>(*p))) ++p;
+    if (p == end || static_cast<unsigned char>(*p) < 0x80) return static_cast<size_t>(p - begin);
+    return consumedLength(wordPattern(), begin, end);
+}
+
+}  // namespace
+
+WordToken::WordToken(const utils::Dynamic::Dictionary* properties)
+    : value_(stringProperty(properties, "value")) {
+    reference_ = referenceProperty(properties);
+}
+
+MatchResult WordToken::match(const char* begin, const char* end,
+                             AbstractNormalizationContext&) const {
+    if (!value_.empty()) {
+        // Most failing alternatives differ in the first byte: test it before calling memcmp.
+        const bool matched = static_cast<size_t>(end - begin) >= value_.length() &&
+                             *begin == value_[0] &&
+                             std::memcmp(begin, value_.data(), value_.length()) == 0;
+        return {matched, begin + value_.length()};
+    }
+    const size_t length = wordLength(begin, end);
+    return {length > 0, begin + length};
+}
+
+void WordToken::store(const char* begin, const char* end,
+                      AbstractNormalizationContext& context) const {
+    if (!value_.empty()) {
+        storeCapturedText(context, reference_, value_.data(), value_.end());
+        return;
+    }
+    // The range is what match consumed, so the pattern need not run again.
+    storeCapturedText(context, reference_, begin, end);
+}
+
+}  // namespace zv::siem::normalizer::logparser::core
