@@ -41,13 +41,19 @@ public:
     virtual bool hasReference() const = 0;
     // The END token's compiled formula; null for every other token.
     virtual const FormulaProgram* formula() const { return nullptr; }
+    // True for a token that reports each match attempt (the tracers of trace mode): the walk from
+    // such a root makes every attempt, and skips none that it knows would fail.
+    virtual bool reportsMatchAttempts() const { return false; }
 
     const std::vector<TextParseTreeNode*>& children() const noexcept { return children_; }
 
     // Matches the body [begin, end) against the tree below this token: depth-first, first child
     // that reaches an END token wins. Returns that END token's formula, or null when no path
     // matches. Only the tokens on the successful path store, from the END token upward.
-    // Exceptions of match and store pass through; stores already made stay.
+    // A token already on the path at the same position counts as not matched. Unless this token
+    // reports match attempts, a (token, position) pair whose every way on has failed is not tried
+    // again in the same walk, so the walk takes at most tokens x positions steps; the outcome is
+    // the same either way. Exceptions of match and store pass through; stores already made stay.
     const FormulaProgram* parse(const char* begin, const char* end,
                                 AbstractNormalizationContext& context) const;
 
@@ -57,6 +63,8 @@ private:
 
 // The store of the text-capturing tokens: the record's entry under reference becomes the bytes
 // [begin, end), followed by one space and the old text when the entry already held a STRING.
+// While the walk's successful path stores, the texts put in front of one entry are kept aside
+// and the entry is written once after the path's last store: the same text, in linear time.
 void storeCapturedText(AbstractNormalizationContext& context,
                        const utils::Dynamic::String& reference, const char* begin, const char* end);
 

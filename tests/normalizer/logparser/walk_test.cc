@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -170,6 +171,44 @@ TEST_F(WalkTest, SharedReferenceJoinsTextsInMessageOrder) {
     record.insert(Dynamic::String("x"), Dynamic(int64_t{5}));
     EXPECT_EQ(walk(root, "one two"), "e");
     EXPECT_EQ(recordText(), R"({"x":"one two"})");
+}
+
+TEST_F(WalkTest, LoopingTokenJoinsItsTextsAsStoresOneByOneWould) {
+    // WORD loops over the words of the body; UNTIL takes a piece WORD cannot and overwrites what
+    // the words after it stored, and the words before it join in front of its text.
+    auto& root = format();
+    auto& word = token<WordToken>(R"({"reference":"x"})");
+    auto& until = token<UntilToken>(R"({"value":";","reference":"x"})");
+    link(root, word);
+    link(word, word);
+    link(word, until);
+    link(until, word);
+    link(word, end("e"));
+    std::string words;
+    for (int i = 0; i < 30000; ++i) words += std::string(1, static_cast<char>('a' + i % 26)) + " ";
+    struct Case {
+        std::string body;
+        const char* old;  // the STRING "x" holds before the walk, or null
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"a b c", nullptr, "a b c"},
+        {"a -b; c", "old", "a -b"},
+        {words, nullptr, words.substr(0, words.size() - 1)},
+        {words, "old", words + "old"},
+        {words + "-q; w v", "old", words + "-q"},
+    };
+    for (const Case& c : cases) {
+        record.clear();
+        if (c.old) record.insert(Dynamic::String("x"), Dynamic(c.old));
+        ASSERT_EQ(walk(root, c.body), "e");
+        const auto text = record.findValue(Dynamic::String("x"))->asString().view();
+        // Compared as a whole, reported by size and tail: the texts are long.
+        EXPECT_TRUE(text == c.expected)
+            << text.size() << " bytes ending '"
+            << text.substr(text.size() - std::min<size_t>(12, text.size())) << "', body ending '"
+            << c.body.substr(c.body.size() - 8) << "'";
+    }
 }
 
 TEST_F(WalkTest, TokenWithoutReferenceMatchesAndStoresNothing) {

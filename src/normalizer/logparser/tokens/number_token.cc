@@ -28,8 +28,8 @@ MatchResult NumberToken::match(const char* begin, const char* end,
 
 void NumberToken::store(const char* begin, const char* end,
                         AbstractNormalizationContext& context) const {
-    if (const char* last = numberEnd(begin, end))
-        storeCapturedText(context, reference_, begin, last);
+    // The range is what match consumed: the digits, without a second scan.
+    if (begin != end) storeCapturedText(context, reference_, begin, end);
 }
 
 }  // namespace zv::siem::normalizer::logparser::core

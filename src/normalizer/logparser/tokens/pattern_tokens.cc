@@ -22,10 +22,9 @@ MatchResult PatternToken<Pattern>::match(const char* begin, const char* end,
 template <class Pattern>
 void PatternToken<Pattern>::store(const char* begin, const char* end,
                                   AbstractNormalizationContext& context) const {
-    // Its own compiled copy; none of the patterns looks past its match, so running it again over
-    // the matched range yields that whole range.
-    static const re2::RE2 pattern(Pattern::kText);
-    storeCapturedText(context, reference_, begin, begin + consumedLength(pattern, begin, end));
+    // None of the patterns looks past its match, so running it again over the matched range
+    // would yield that whole range: the range is stored as it is.
+    storeCapturedText(context, reference_, begin, end);
 }
 
 template class PatternToken<DateMMDDYYYYPattern>;

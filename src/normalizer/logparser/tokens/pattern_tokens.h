@@ -1,7 +1,7 @@
 // The seven pattern tokens: each matches one fixed RE2 pattern anchored at the current position
 // and, on the successful path, stores the matched text unchanged under its "reference" through
-// storeCapturedText. Each class compiles its pattern twice, lazily and once per process: one object
-// for match, one for store, shared by every token of the class.
+// storeCapturedText. Each class compiles its pattern lazily and once per process, shared by every
+// token of the class; store keeps the range that match consumed.
 #pragma once
 
 #include <string_view>

@@ -1,7 +1,7 @@
 // RecognizerToken<Parser>: the shared body of the tokens whose text a hand-written TokenParser
-// recognizes (STRING, IPV4, IPV6, HOSTNAME). match runs a fresh parser at the position; store runs
-// one again over the matched range (no recognizer looks past its text, so it yields the whole
-// range) and stores it under "reference" through storeCapturedText.
+// recognizes (STRING, IPV4, IPV6, HOSTNAME). match runs a fresh parser at the position; store
+// stores the matched range under "reference" through storeCapturedText without running a parser
+// again (no recognizer looks past its text, so a second run over the range yields the range).
 #pragma once
 
 #include "normalizer/logparser/text_parse_tree_node.h"
@@ -24,9 +24,7 @@ public:
     }
     void store(const char* begin, const char* end,
                AbstractNormalizationContext& context) const override {
-        Parser parser;
-        if (parser.run(begin, end))
-            storeCapturedText(context, reference_, begin, begin + parser.length());
+        storeCapturedText(context, reference_, begin, end);
     }
     bool hasReference() const override { return !reference_.empty(); }
 

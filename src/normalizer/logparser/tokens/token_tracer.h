@@ -54,6 +54,9 @@ class TokenTracer final : public BaseTokenTracer, public T {
         T::addChild(child);
     }
 
+    // The trace lists every attempt, so the walk over a traced tree skips none.
+    bool reportsMatchAttempts() const override { return true; }
+
     logparser::core::MatchResult match(const char* begin, const char* end,
                                        AbstractNormalizationContext& context) const override {
         const logparser::core::MatchResult r = T::match(begin, end, context);

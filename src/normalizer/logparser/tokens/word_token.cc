@@ -57,7 +57,8 @@ void WordToken::store(const char* begin, const char* end,
         storeCapturedText(context, reference_, value_.data(), value_.end());
         return;
     }
-    storeCapturedText(context, reference_, begin, begin + wordLength(begin, end));
+    // The range is what match consumed, so the pattern need not run again.
+    storeCapturedText(context, reference_, begin, end);
 }
 
 }  // namespace zv::siem::normalizer::logparser::core

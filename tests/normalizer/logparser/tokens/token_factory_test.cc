@@ -259,8 +259,15 @@ TEST(TokenTracer, TraceLineOfASmallGraph) {
            {"id":-3,"token":"END","formula":{}},{"id":4,"token":"DATETIME_ISO8601"})",
         R"({"vertex_id":1,"adjacent_vertices":[-5,4,2]},{"vertex_id":2,"adjacent_vertices":[-3,-3]},
            {"vertex_id":4,"adjacent_vertices":[-3]})");
+    // Token 4 is given up under 2 and met again under 5: the trace shows it tried both times.
+    const std::string givenUp = graph(
+        R"({"id":1,"token":"FORMAT"},{"id":2,"token":"WORD"},{"id":5,"token":"WORD"},
+           {"id":4,"token":"WORD"},{"id":6,"token":"NUMBER"})",
+        R"({"vertex_id":1,"adjacent_vertices":[2,5]},{"vertex_id":2,"adjacent_vertices":[4]},
+           {"vertex_id":5,"adjacent_vertices":[4]},{"vertex_id":4,"adjacent_vertices":[6]})");
     // clang-format off
     const std::vector<Case> cases = {
+        {givenUp, "abc def", "!1:0,2,5;!2:3,4;!4:3,6;6;!5:3,4;!4:3,6;6;"},
         {wordEnd, "abc", "!1:0,2;!2:3,3;!3;"},
         {wordEnd, "abc def", "!1:0,2;!2:3,3;3;"},
         {wordEnd, "  \tabc  ", "!1:0,2;!2:3,3;!3;"},
