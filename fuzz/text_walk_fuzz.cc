@@ -32,12 +32,12 @@ constexpr size_t kMaxCyclicBodyBytes = 16;
 
 // Whether some vertex can reach itself through the adjacency lists (an iterative depth-first
 // search with the three colours; ids that name no vertex are passed over).
-bool hasCycle(const zv::siem::normalizer::ParseGraph& graph) {
+bool hasCycle(const zv::siem::normalizer::logparser::ParseGraph& graph) {
     enum Colour : uint8_t { kNew, kOpen, kDone };
     std::map<int64_t, Colour> colour;
     for (const auto& [id, vertex] : graph.vertices) colour[id] = kNew;
     struct Frame {
-        const zv::siem::normalizer::ParseGraphVertex* vertex;
+        const zv::siem::normalizer::logparser::ParseGraphVertex* vertex;
         size_t next;
     };
     for (const auto& [start, startVertex] : graph.vertices) {
@@ -107,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::unique_ptr<zv::siem::normalizer::TextNormalizer> plain;
     std::unique_ptr<zv::siem::normalizer::TextNormalizer> traced;
     try {
-        const zv::siem::normalizer::ParseGraph graph =
+        const zv::siem::normalizer::logparser::ParseGraph graph =
             zv::siem::normalizer::logparser::loadParseGraph(graphValue);
         if (bodyBytes.size() > kMaxCyclicBodyBytes && hasCycle(graph)) return 0;
         plain = zv::siem::normalizer::buildTextNormalizer(graph, 0);

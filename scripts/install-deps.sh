@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config libre2-dev rapidjson-dev libxml2-dev
-          libicu-dev libgtest-dev libgmock-dev libbenchmark-dev)
+          libicu-dev libgtest-dev libgmock-dev libbenchmark-dev clang-format)
 
 missing=()
 for package in "${packages[@]}"; do

@@ -10,6 +10,8 @@
 namespace zv::siem::brennick {
 namespace {
 
+using utils::Dynamic;
+
 TEST(AspectsTest, StatisticsLines) {
     struct Case {
         uint64_t normalized;

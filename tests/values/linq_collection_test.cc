@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "support/thrown_text.h"
+
 namespace zv::siem::utils {
 namespace {
 
@@ -21,15 +23,10 @@ struct RecordingBuilder {
     }
 };
 
-// The message thrown by the lookup, or "no error".
+// The message of the std::runtime_error thrown by the lookup, or "no error".
 template <class Lookup>
 std::string thrownText(Lookup&& lookup) {
-    try {
-        lookup();
-    } catch (const std::runtime_error& error) {
-        return error.what();
-    }
-    return "no error";
+    return zv::siem::testing::thrownText<std::runtime_error>(lookup);
 }
 
 class LinqCollectionTest : public ::testing::Test {

@@ -10,6 +10,9 @@
 #include "values/json_writer.h"
 
 namespace zv::siem::brennick {
+
+using utils::Dynamic;
+
 namespace {
 
 void appendUnsigned(std::string& out, uint64_t value) {

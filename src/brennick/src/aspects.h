@@ -20,14 +20,12 @@
 
 namespace zv::siem::brennick {
 
-using utils::Dynamic;
-
 class AbstractAspect {
   public:
     virtual ~AbstractAspect() = default;
-    virtual void onNormalized(const Dynamic::Dictionary& message,
-                              const Dynamic::Dictionary& event) = 0;
-    virtual void onNotNormalized(const Dynamic::Dictionary& message) = 0;
+    virtual void onNormalized(const utils::Dynamic::Dictionary& message,
+                              const utils::Dynamic::Dictionary& event) = 0;
+    virtual void onNotNormalized(const utils::Dynamic::Dictionary& message) = 0;
     virtual void onFinish() = 0;
 };
 
@@ -37,9 +35,9 @@ class PrintAllNormalizedMsgsAspect : public AbstractAspect {
   public:
     explicit PrintAllNormalizedMsgsAspect(OutputBuffer& out) : out_(&out) {}
 
-    void onNormalized(const Dynamic::Dictionary& message,
-                      const Dynamic::Dictionary& event) override;
-    void onNotNormalized(const Dynamic::Dictionary&) override {}
+    void onNormalized(const utils::Dynamic::Dictionary& message,
+                      const utils::Dynamic::Dictionary& event) override;
+    void onNotNormalized(const utils::Dynamic::Dictionary&) override {}
     void onFinish() override {}
 
   private:
@@ -51,8 +49,9 @@ class CollectStatisticsAspect : public AbstractAspect {
   public:
     explicit CollectStatisticsAspect(std::ostream& out) : out_(&out) {}
 
-    void onNormalized(const Dynamic::Dictionary&, const Dynamic::Dictionary&) override;
-    void onNotNormalized(const Dynamic::Dictionary&) override;
+    void onNormalized(const utils::Dynamic::Dictionary&,
+                      const utils::Dynamic::Dictionary&) override;
+    void onNotNormalized(const utils::Dynamic::Dictionary&) override;
     void onFinish() override;
 
   private:
@@ -67,8 +66,9 @@ class DumpNotNormalizedMsgsAspect : public AbstractAspect {
   public:
     explicit DumpNotNormalizedMsgsAspect(OutputBuffer& file) : file_(&file) {}
 
-    void onNormalized(const Dynamic::Dictionary&, const Dynamic::Dictionary&) override {}
-    void onNotNormalized(const Dynamic::Dictionary& message) override;
+    void onNormalized(const utils::Dynamic::Dictionary&,
+                      const utils::Dynamic::Dictionary&) override {}
+    void onNotNormalized(const utils::Dynamic::Dictionary& message) override;
     void onFinish() override {}
 
   private:
@@ -83,17 +83,18 @@ class MeasureEpsAspect : public AbstractAspect {
     MeasureEpsAspect(normalizer::NormalizerRunner& runner, uint64_t iterations, OutputBuffer& out)
         : runner_(&runner), iterations_(iterations), out_(&out) {}
 
-    void onNormalized(const Dynamic::Dictionary& message,
-                      const Dynamic::Dictionary& event) override;
-    void onNotNormalized(const Dynamic::Dictionary& message) override;
+    void onNormalized(const utils::Dynamic::Dictionary& message,
+                      const utils::Dynamic::Dictionary& event) override;
+    void onNotNormalized(const utils::Dynamic::Dictionary& message) override;
     void onFinish() override {}
 
     // Messages per second: iterations * 10^9 / the summed nanoseconds of the timed runs, truncated;
     // 0 when the sum is 0 (no iterations, or runs below the clock's resolution).
-    uint64_t measure(const Dynamic::Dictionary& message);
+    uint64_t measure(const utils::Dynamic::Dictionary& message);
 
   private:
-    void writeLine(const Dynamic::Dictionary& message, const Dynamic::Dictionary* event);
+    void writeLine(const utils::Dynamic::Dictionary& message,
+                   const utils::Dynamic::Dictionary* event);
 
     normalizer::NormalizerRunner* runner_;
     uint64_t iterations_;
@@ -111,9 +112,9 @@ AspectList& addAspect(AspectList& list, Aspect&& aspect) {
     return list;
 }
 
-void notifyAspectsNormalized(AspectList& list, const Dynamic::Dictionary& message,
-                             const Dynamic::Dictionary& event);
-void notifyAspectsNotNormalized(AspectList& list, const Dynamic::Dictionary& message);
+void notifyAspectsNormalized(AspectList& list, const utils::Dynamic::Dictionary& message,
+                             const utils::Dynamic::Dictionary& event);
+void notifyAspectsNotNormalized(AspectList& list, const utils::Dynamic::Dictionary& message);
 void notifyAspectsFinish(AspectList& list);
 
 // "Normalized:     ", "Not normalized: " and "Total:          " lines with the counts and the two

@@ -30,6 +30,9 @@
 #include "values/json_reader.h"
 
 namespace zv::siem::brennick {
+
+using utils::Dynamic;
+
 namespace {
 
 constexpr char kCommandLineError[] = "Error in command line: ";

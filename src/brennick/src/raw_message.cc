@@ -1,12 +1,16 @@
 #include "brennick/src/raw_message.h"
 
 #include <algorithm>
-#include <array>
-#include <cstring>
 #include <utility>
+
+#include "values/json_writer.h"
 
 namespace zv::siem::brennick {
 namespace {
+
+using utils::ArgRef;
+using utils::DictionaryKey;
+using utils::Dynamic;
 
 // Counts the identifiers made in this process; the first one ends in 1.
 uint64_t messageCounter = 1;
@@ -31,108 +35,12 @@ size_t formatMessageUuid(char* out) {
     return static_cast<size_t>(at - out);
 }
 
-void appendMessageUuid(std::string& out) {
-    char uuid[64];
-    out.append(uuid, formatMessageUuid(uuid));
-}
-
-// The escapes of the JSON writer: the quote, the backslash and every byte below 0x20, the five
-// with a short form by letter and the others as \u00XX with upper-case digits. 0 is no escape.
-constexpr std::array<char, 256> makeEscapes() {
-    std::array<char, 256> escapes{};
-    for (int byte = 0; byte < 0x20; ++byte) escapes[byte] = 'u';
-    escapes['\b'] = 'b';
-    escapes['\f'] = 'f';
-    escapes['\n'] = 'n';
-    escapes['\r'] = 'r';
-    escapes['\t'] = 't';
-    escapes['"'] = '"';
-    escapes['\\'] = '\\';
-    return escapes;
-}
-constexpr std::array<char, 256> kEscapes = makeEscapes();
-
-// True when one of the eight bytes needs an escape: below 0x20, a quote or a backslash.
-bool needsEscape(uint64_t bytes) {
-    constexpr uint64_t kOnes = 0x0101010101010101;
-    constexpr uint64_t kHighs = 0x8080808080808080;
-    const uint64_t quotes = bytes ^ (kOnes * '"');
-    const uint64_t backslashes = bytes ^ (kOnes * '\\');
-    // A byte below n (n <= 128) borrows into its high bit only when its own high bit is clear.
-    const uint64_t controls = (bytes - kOnes * 0x20) & ~bytes;
-    const uint64_t zeroQuotes = (quotes - kOnes) & ~quotes;
-    const uint64_t zeroBackslashes = (backslashes - kOnes) & ~backslashes;
-    return ((controls | zeroQuotes | zeroBackslashes) & kHighs) != 0;
-}
-
-// Copies each run of bytes that needs no escape in one step, skipping eight bytes at a time.
-void appendJsonString(std::string& out, std::string_view text) {
-    constexpr char kHex[] = "0123456789ABCDEF";
-    out.push_back('"');
-    const char* run = text.data();
-    const char* const end = run + text.size();
-    for (const char* p = run; p != end; ++p) {
-        while (end - p >= 8) {
-            uint64_t bytes;
-            std::memcpy(&bytes, p, 8);
-            if (needsEscape(bytes)) break;
-            p += 8;
-        }
-        if (p == end) break;
-        const auto byte = static_cast<unsigned char>(*p);
-        const char escape = kEscapes[byte];
-        if (escape == 0) continue;
-        out.append(run, p);
-        const char sequence[] = {'\\', escape, '0', '0', kHex[byte >> 4], kHex[byte & 0xF]};
-        out.append(sequence, escape == 'u' ? 6 : 2);
-        run = p + 1;
-    }
-    out.append(run, end);
-    out.push_back('"');
-}
-
 std::string_view beforeNul(std::string_view text) { return text.substr(0, text.find('\0')); }
 
-// The message members stand in the iteration order of a dictionary holding these ten keys
-// (bucket by bucket), which is how the message object would be written as JSON.
-constexpr std::string_view kMimeKey = R"({"mime":)";
-constexpr std::string_view kTagKey = R"(,"tag":)";
-constexpr std::string_view kUuidKey =
-    R"(,"input_id":"00000000-0000-0000-0000-000000000000","recv_time":"1970-01-01T00:00:00Z")"
-    R"(,"uuid":")";
-constexpr std::string_view kBodyKey = R"(","body":)";
-constexpr std::string_view kTail =
-    R"(,"type":"raw","recv_ipv4":"0.0.0.0","task_id":"00000000-0000-0000-0000-000000000000")"
-    R"(,"normalized":false})";
-
-}  // namespace
-
-void wrapRawMessage(std::string_view line, std::string_view mime, std::string_view tag,
-                    std::string& out) {
-    line = beforeNul(line);
-    mime = beforeNul(mime);
-    tag = beforeNul(tag);
-    out.clear();
-    // Room for the text when nothing needs an escape.
-    out.reserve(kMimeKey.size() + kTagKey.size() + kUuidKey.size() + kBodyKey.size() +
-                kTail.size() + kUuidPrefix.size() + 20 + 6 + line.size() + mime.size() +
-                tag.size());
-    out.append(kMimeKey);
-    appendJsonString(out, mime);
-    out.append(kTagKey);
-    appendJsonString(out, tag);
-    out.append(kUuidKey);
-    appendMessageUuid(out);
-    out.append(kBodyKey);
-    appendJsonString(out, line);
-    out.append(kTail);
+Dynamic text(std::string_view value) {
+    value = beforeNul(value);
+    return Dynamic(Dynamic::String(value.data(), value.size()));
 }
-
-namespace {
-
-using utils::ArgRef;
-using utils::DictionaryKey;
-using utils::Dynamic;
 
 // Parsing the wrapped text trims every string value of these four blank bytes.
 Dynamic trimmedText(std::string_view value) {
@@ -192,15 +100,32 @@ utils::Dynamic::Dictionary wrapRawMessageObject(std::string_view line, std::stri
 }
 
 std::string wrapRawMessage(std::string line, const std::string& mime, const std::string& tag) {
+    // Inserted in this order, the members iterate, and are written, as mime, tag, input_id,
+    // recv_time, uuid, body, type, recv_ipv4, task_id, normalized.
+    char uuid[64];
+    Dynamic uuidValue{Dynamic::String(uuid, formatMessageUuid(uuid))};
+    Dynamic body = text(line);
+    Dynamic mimeValue = text(mime);
+    Dynamic tagValue = text(tag);
+    Dynamic::Dictionary message;
+    message.insert(kUuidMember, ArgRef<Dynamic>::move(uuidValue));
+    message.insert(kInputIdMember, ArgRef<Dynamic>::copy(kZeroUuidValue));
+    message.insert(kTaskIdMember, ArgRef<Dynamic>::copy(kZeroUuidValue));
+    message.insert(kNormalizedMember, ArgRef<Dynamic>::copy(kFalseValue));
+    message.insert(kRecvTimeMember, ArgRef<Dynamic>::copy(kZeroTimeValue));
+    message.insert(kRecvIpv4Member, ArgRef<Dynamic>::copy(kZeroAddressValue));
+    message.insert(kTypeMember, ArgRef<Dynamic>::copy(kRawValue));
+    message.insert(kBodyMember, ArgRef<Dynamic>::move(body));
+    message.insert(kMimeMember, ArgRef<Dynamic>::move(mimeValue));
+    message.insert(kTagMember, ArgRef<Dynamic>::move(tagValue));
     std::string out;
-    wrapRawMessage(line, mime, tag, out);
+    utils::writeCompactJson(message, out);
     return out;
 }
 
 utils::Dynamic::String generateMessageUuid() {
-    std::string text;
-    appendMessageUuid(text);
-    return utils::Dynamic::String(text.data(), text.size());
+    char uuid[64];
+    return utils::Dynamic::String(uuid, formatMessageUuid(uuid));
 }
 
 }  // namespace zv::siem::brennick

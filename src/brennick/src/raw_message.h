@@ -13,11 +13,8 @@
 
 namespace zv::siem::brennick {
 
+// The message of the line written as compact JSON, its texts untrimmed.
 std::string wrapRawMessage(std::string line, const std::string& mime, const std::string& tag);
-// The same text written into out, replacing its content and reusing its capacity, so that a
-// line loop can wrap every line into one buffer.
-void wrapRawMessage(std::string_view line, std::string_view mime, std::string_view tag,
-                    std::string& out);
 
 // Makes the message that parsing the wrapped text with string values trimmed gives, directly:
 // the same members, values and iteration order, and the same identifier taken. The line loop uses

@@ -6,8 +6,11 @@
 
 namespace zv::siem::normalizer {
 
+using logparser::ParseGraph;
+using logparser::ParseGraphVertex;
 using logparser::ParseGraphVertexRef;
 using logparser::SearchCriterion;
+using logparser::core::TraceLevel;
 using utils::Dynamic;
 
 namespace {

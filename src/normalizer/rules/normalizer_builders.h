@@ -15,25 +15,24 @@
 
 namespace zv::siem::normalizer {
 
-using logparser::ParseGraph;
-using logparser::ParseGraphVertex;
-using logparser::core::TraceLevel;
-
 inline constexpr const char* kFormatWithoutChildError =
     "parse-graph node, token 'FORMAT' does not have any child";
 
 // The one child of the BEGIN root with "token" "FORMAT" and "value" typeName; null when the root
 // is no BEGIN vertex, has no such child, or has two (a child listed twice counts twice).
-const ParseGraphVertex* findFormatVertex(const ParseGraph& graph, const char* typeName);
+const logparser::ParseGraphVertex* findFormatVertex(const logparser::ParseGraph& graph,
+                                                    const char* typeName);
 
 // JSON and TABULAR share the JSON kind.
-std::unique_ptr<JsonNormalizer> buildFormatProgram(const ParseGraph& graph, const char* typeName);
-std::unique_ptr<JsonNormalizer> buildJsonNormalizer(const ParseGraph& graph);
-std::unique_ptr<JsonNormalizer> buildTabularNormalizer(const ParseGraph& graph);
-std::unique_ptr<EventLogNormalizer> buildEventLogNormalizer(const ParseGraph& graph);
-std::unique_ptr<XmlNormalizer> buildXmlNormalizer(const ParseGraph& graph);
+std::unique_ptr<JsonNormalizer> buildFormatProgram(const logparser::ParseGraph& graph,
+                                                   const char* typeName);
+std::unique_ptr<JsonNormalizer> buildJsonNormalizer(const logparser::ParseGraph& graph);
+std::unique_ptr<JsonNormalizer> buildTabularNormalizer(const logparser::ParseGraph& graph);
+std::unique_ptr<EventLogNormalizer> buildEventLogNormalizer(const logparser::ParseGraph& graph);
+std::unique_ptr<XmlNormalizer> buildXmlNormalizer(const logparser::ParseGraph& graph);
 // traceLevel 0 makes plain tokens, 1 traced ones; any other level fails once a TEXT FORMAT vertex
 // is found.
-std::unique_ptr<TextNormalizer> buildTextNormalizer(const ParseGraph& graph, TraceLevel traceLevel);
+std::unique_ptr<TextNormalizer> buildTextNormalizer(const logparser::ParseGraph& graph,
+                                                    logparser::core::TraceLevel traceLevel);
 
 }  // namespace zv::siem::normalizer

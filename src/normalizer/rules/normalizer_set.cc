@@ -10,6 +10,7 @@
 
 namespace zv::siem::normalizer {
 
+using logparser::core::TraceLevel;
 using utils::Dynamic;
 
 namespace {

@@ -23,7 +23,7 @@ class NormalizerSet {
     // Throws "provided graph have inacceptable format" when rules is no DICTIONARY, and the first
     // error of loading a graph or of its builders (in the order JSON, TABULAR, EVENTLOG, TEXT,
     // XML); nothing of a failed build survives.
-    NormalizerSet(const utils::Dynamic& rules, TraceLevel traceLevel);
+    NormalizerSet(const utils::Dynamic& rules, logparser::core::TraceLevel traceLevel);
     // The source is left with five empty maps.
     NormalizerSet(NormalizerSet&& other) noexcept;
     NormalizerSet& operator=(NormalizerSet&&) = delete;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 #include <tuple>
+#include <vector>
 
 namespace zv::siem::normalizer {
 
@@ -105,17 +106,18 @@ MsisdnLookup::MsisdnLookup(const utils::DynamicString& number, std::span<const M
     : row_(table.data() + table.size()), end_(row_) {
     // A run begins wherever the country code differs from that of the row that began the
     // current one; the table keeps each code's rows together, so this makes one run per code.
+    std::vector<MsisdnRun> runs;
     for (const MsisdnPrefix* row = table.data(); row != end_;) {
         const MsisdnPrefix* begin = row;
         const std::string_view code = begin->countryCode.view();
         while (row != end_ && row->countryCode.view() == code) ++row;
-        runs_.emplace_back(begin, row);
+        runs.emplace_back(begin, row);
     }
 
     // The runs whose code agrees with the number so far; a code that ends where the number has
     // been read is the first run of the narrowed range, and the last one seen is the longest.
-    const MsisdnRun* first = runs_.data();
-    const MsisdnRun* last = first + runs_.size();
+    const MsisdnRun* first = runs.data();
+    const MsisdnRun* last = first + runs.size();
     const MsisdnRun* candidate = nullptr;
     for (uint64_t j = 0; j < number.length() && first != last; ++j) {
         std::tie(first, last) = equalRangeByCountryCodeChar(first, last, number[j], j);

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <span>
 #include <utility>
-#include <vector>
 
 #include "normalizer/telecom/mcc_countries.h"
 #include "normalizer/telecom/msisdn_prefixes.h"
@@ -51,13 +50,10 @@ public:
     const MsisdnPrefix* row() const noexcept { return row_; }
     // A copy of the found row's countryCode; call only when found().
     utils::DynamicString foundRowKey() const { return row_->countryCode; }
-    // The runs of the table in table order, made for this lookup.
-    const std::vector<MsisdnRun>& runs() const noexcept { return runs_; }
 
 private:
     const MsisdnPrefix* row_;
     const MsisdnPrefix* end_;
-    std::vector<MsisdnRun> runs_;
 };
 
 // The row of [first, last), one run, whose prefix is the longest that begins `rest` (the number

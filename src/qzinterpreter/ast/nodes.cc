@@ -4,6 +4,8 @@
 
 namespace zv::siem::qzinterpreter::core {
 
+using utils::Dynamic;
+
 #define QZ_DEFINE_ACCEPT(Name) \
     void Name::accept(AbstractAstVisitor& visitor) const { visitor.visit(*this); }
 QZ_VISITED_NODES(QZ_DEFINE_ACCEPT)

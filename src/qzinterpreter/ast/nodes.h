@@ -18,8 +18,6 @@
 
 namespace zv::siem::qzinterpreter::core {
 
-using utils::Dynamic;
-
 #define QZ_ACCEPT void accept(AbstractAstVisitor& visitor) const override
 
 #define QZ_DEFINE_BUILTIN_FUNCTION(Name, N) \
@@ -52,30 +50,30 @@ public:
 // A literal value; the node holds its own deep copy.
 class Atom : public Expression {
 public:
-    explicit Atom(const Dynamic& value) : value(value) {}
+    explicit Atom(const utils::Dynamic& value) : value(value) {}
     QZ_ACCEPT;
 
-    Dynamic value;
+    utils::Dynamic value;
 };
 
 // Meaningful only as the key of an Index, where the reader folds it away; constructing one
 // always throws.
 class CaseInsensitiveString : public Expression {
 public:
-    explicit CaseInsensitiveString(const Dynamic::String& text);
+    explicit CaseInsensitiveString(const utils::Dynamic::String& text);
     QZ_ACCEPT;
 };
 
 class EqualsVariableString : public Expression {
 public:
-    EqualsVariableString(const Dynamic::String& name, uint64_t namespaceIndex,
-                         const Dynamic::String& value)
+    EqualsVariableString(const utils::Dynamic::String& name, uint64_t namespaceIndex,
+                         const utils::Dynamic::String& value)
         : name(name), namespaceIndex(namespaceIndex), value(value) {}
     QZ_ACCEPT;
 
-    Dynamic::String name;
+    utils::Dynamic::String name;
     uint64_t namespaceIndex;
-    Dynamic::String value;
+    utils::Dynamic::String value;
 };
 
 class If : public Expression {
@@ -103,17 +101,18 @@ public:
 // Index by a constant key, compared case-insensitively; the key is stored lower-cased (ASCII).
 class IndexCaseInsensitive_ : public Expression {
 public:
-    IndexCaseInsensitive_(Expression* container, const Dynamic::String& key);
+    IndexCaseInsensitive_(Expression* container, const utils::Dynamic::String& key);
     QZ_ACCEPT;
 
     Expression* container;
-    Dynamic::String key;
+    utils::Dynamic::String key;
 };
 
 // Orders keys by all their bytes, unsigned. For keys without NUL this is the order of
 // Dynamic::String's less-than; unlike it, two keys that differ only after a NUL stay distinct.
 struct KeyValueKeyLess {
-    bool operator()(const Dynamic::String& a, const Dynamic::String& b) const noexcept {
+    bool operator()(const utils::Dynamic::String& a,
+                    const utils::Dynamic::String& b) const noexcept {
         const uint64_t common = a.length() < b.length() ? a.length() : b.length();
         const int order = std::memcmp(a.data(), b.data(), common);
         return order != 0 ? order < 0 : a.length() < b.length();
@@ -122,7 +121,7 @@ struct KeyValueKeyLess {
 
 class KeyValue : public Expression {
 public:
-    using Entries = std::map<Dynamic::String, Expression*, KeyValueKeyLess>;
+    using Entries = std::map<utils::Dynamic::String, Expression*, KeyValueKeyLess>;
     KeyValue() = default;
     QZ_ACCEPT;
 
@@ -139,11 +138,11 @@ public:
 
 class NotEqualsVariableNull : public Expression {
 public:
-    NotEqualsVariableNull(const Dynamic::String& name, uint64_t namespaceIndex)
+    NotEqualsVariableNull(const utils::Dynamic::String& name, uint64_t namespaceIndex)
         : name(name), namespaceIndex(namespaceIndex) {}
     QZ_ACCEPT;
 
-    Dynamic::String name;
+    utils::Dynamic::String name;
     uint64_t namespaceIndex;
 };
 
@@ -159,21 +158,21 @@ public:
 
 class Variable : public Expression {
 public:
-    Variable(const Dynamic::String& name, uint64_t namespaceIndex)
+    Variable(const utils::Dynamic::String& name, uint64_t namespaceIndex)
         : name(name), namespaceIndex(namespaceIndex) {}
     QZ_ACCEPT;
 
-    Dynamic::String name;
+    utils::Dynamic::String name;
     uint64_t namespaceIndex;
 };
 
 class VariableRef : public Expression {
 public:
-    VariableRef(const Dynamic::String& name, uint64_t namespaceIndex)
+    VariableRef(const utils::Dynamic::String& name, uint64_t namespaceIndex)
         : name(name), namespaceIndex(namespaceIndex) {}
     QZ_ACCEPT;
 
-    Dynamic::String name;
+    utils::Dynamic::String name;
     uint64_t namespaceIndex;
 };
 
@@ -190,11 +189,11 @@ public:
 
 class StAssign : public Statement {
 public:
-    StAssign(const Dynamic::String& name, uint64_t namespaceIndex, Expression* value)
+    StAssign(const utils::Dynamic::String& name, uint64_t namespaceIndex, Expression* value)
         : name(name), namespaceIndex(namespaceIndex), value(value) {}
     QZ_ACCEPT;
 
-    Dynamic::String name;
+    utils::Dynamic::String name;
     uint64_t namespaceIndex;
     Expression* value;
 };

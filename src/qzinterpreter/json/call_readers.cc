@@ -8,6 +8,9 @@
 #include "qzinterpreter/json/property_access.h"
 
 namespace zv::siem::qzinterpreter::details {
+
+using utils::Dynamic;
+
 namespace {
 
 void queueArguments(const Dynamic::List& args, ParseQueue& toProcces) {

@@ -17,19 +17,18 @@
 
 namespace zv::siem::qzinterpreter::details {
 
-using utils::Dynamic;
-
 // Appends a task for the child value expecting class T; a value that is not a JSON object is
 // refused with the node-type error before anything is appended.
 template <class T>
-void queueChild(const Dynamic& value, ParseQueue& toProcces) {
+void queueChild(const utils::Dynamic& value, ParseQueue& toProcces) {
     toProcces.emplace_back(value, expectedTypeOf<T>());
 }
 
 // Queues one case of a switch: the condition expecting an Atom, then the body expecting Body
 // (Expression for Switch, StatementList for StSwitch).
 template <class Body>
-void queueSwitchCase(const Dynamic& condition, const Dynamic& body, ParseQueue& toProcces) {
+void queueSwitchCase(const utils::Dynamic& condition, const utils::Dynamic& body,
+                     ParseQueue& toProcces) {
     queueChild<core::Atom>(condition, toProcces);
     queueChild<Body>(body, toProcces);
 }
@@ -44,29 +43,29 @@ NodeMaker makeNodeMaker(Captured... captured) {
 }
 
 // True for a DICTIONARY whose "type" is a STRING holding the keyword of CaseInsensitiveString.
-bool isCaseInsensitiveKey(const Dynamic& value);
+bool isCaseInsensitiveKey(const utils::Dynamic& value);
 
 // What the readers of variables and assignments hand to the maker.
 struct VariableRead {
-    const Dynamic::String& name;
+    const utils::Dynamic::String& name;
     uint64_t namespaceIndex;
 };
 struct EqualsVariableStringRead {
-    const Dynamic::String& name;
+    const utils::Dynamic::String& name;
     uint64_t namespaceIndex;
-    const Dynamic::String& value;
+    const utils::Dynamic::String& value;
 };
 
 template <class X>
 struct JsonQzAstNodeParser;
 
-#define QZ_DECLARE_READER(Class, Result)                                                     \
-    template <>                                                                              \
-    struct JsonQzAstNodeParser<core::Class> {                                                \
-        static Result parse(const Dynamic::Dictionary& node, const PluginRegistry& registry, \
-                            ParseQueue& toProcces);                                          \
+#define QZ_DECLARE_READER(Class, Result)                                            \
+    template <>                                                                     \
+    struct JsonQzAstNodeParser<core::Class> {                                       \
+        static Result parse(const utils::Dynamic::Dictionary& node,                 \
+                            const PluginRegistry& registry, ParseQueue& toProcces); \
     };
-QZ_DECLARE_READER(Atom, const Dynamic&)
+QZ_DECLARE_READER(Atom, const utils::Dynamic&)
 QZ_DECLARE_READER(Variable, VariableRead)
 QZ_DECLARE_READER(VariableRef, VariableRead)
 QZ_DECLARE_READER(NotEqualsVariableNull, VariableRead)
@@ -78,7 +77,7 @@ QZ_DECLARE_READER(List, void)
 QZ_DECLARE_READER(StatementList, void)
 QZ_DECLARE_READER(Switch, void)
 QZ_DECLARE_READER(StSwitch, void)
-QZ_DECLARE_READER(KeyValue, std::vector<Dynamic::String>)
+QZ_DECLARE_READER(KeyValue, std::vector<utils::Dynamic::String>)
 QZ_DECLARE_READER(Index, NodeMaker)
 QZ_DECLARE_READER(Apply_, std::shared_ptr<PluginFunction>)
 QZ_DECLARE_READER(ApplyProc_, std::shared_ptr<PluginProcedure>)
@@ -86,13 +85,13 @@ QZ_DECLARE_READER(ApplyProc_, std::shared_ptr<PluginProcedure>)
 
 // The reader shared by the 48 builtin classes: "args" of exactly `arity` elements, then "name",
 // refused when a plugin of the builtin's own kind has that name and arity; queues the arguments.
-void readBuiltinCall(const Dynamic::Dictionary& node, const PluginRegistry& registry,
+void readBuiltinCall(const utils::Dynamic::Dictionary& node, const PluginRegistry& registry,
                      ParseQueue& toProcces, uint64_t arity, bool isProcedure);
 
 template <class X>
 requires std::is_base_of_v<core::Builtin<X::kArity>, X>
 struct JsonQzAstNodeParser<X> {
-    static void parse(const Dynamic::Dictionary& node, const PluginRegistry& registry,
+    static void parse(const utils::Dynamic::Dictionary& node, const PluginRegistry& registry,
                       ParseQueue& toProcces) {
         readBuiltinCall(node, registry, toProcces, X::kArity,
                         std::is_base_of_v<core::Statement, X>);

@@ -16,7 +16,7 @@ namespace zv::siem::qzinterpreter::details {
 
 // The maker of X for what X's reader returned.
 template <class X>
-NodeMaker makerFromRead(const Dynamic& value) {
+NodeMaker makerFromRead(const utils::Dynamic& value) {
     return makeNodeMaker<X>(std::cref(value));
 }
 template <class X>
@@ -28,7 +28,7 @@ NodeMaker makerFromRead(const EqualsVariableStringRead& read) {
     return makeNodeMaker<X>(std::cref(read.name), read.namespaceIndex, std::cref(read.value));
 }
 template <class X>
-NodeMaker makerFromRead(std::vector<Dynamic::String>&& keys) {
+NodeMaker makerFromRead(std::vector<utils::Dynamic::String>&& keys) {
     return makeNodeMaker<X>(std::move(keys));
 }
 template <class X>
@@ -43,11 +43,11 @@ NodeMaker makerFromRead(std::shared_ptr<Plugin>&& plugin) {
 template <class X>
 PreparedNode prepareNode(const ParseTask& task, const PluginRegistry& registry,
                          ParseQueue& toProcces) {
-    const Dynamic::Dictionary& node = *task.node;
+    const utils::Dynamic::Dictionary& node = *task.node;
     const auto before = toProcces.size();
     NodeMaker maker;
     if constexpr (std::is_same_v<X, core::CaseInsensitiveString>) {
-        maker = makeNodeMaker<X>(std::cref(requireProperty<Dynamic::String>(node, "value")));
+        maker = makeNodeMaker<X>(std::cref(requireProperty<utils::Dynamic::String>(node, "value")));
     } else if constexpr (std::is_same_v<X, core::StExit> || std::is_same_v<X, core::StUnknown>) {
         maker = makeNodeMaker<X>();
     } else if constexpr (std::is_void_v<decltype(JsonQzAstNodeParser<X>::parse(node, registry,
@@ -62,7 +62,7 @@ PreparedNode prepareNode(const ParseTask& task, const PluginRegistry& registry,
         throw std::runtime_error(
             "JsonQzAstNodeParser<...>::parse function possibly reduces the size of toProcces "
             "queue, corresponding AST node:\n" +
-            utils::toPrettyJson(Dynamic(node)));
+            utils::toPrettyJson(utils::Dynamic(node)));
     }
     return PreparedNode{after - before, std::move(maker)};
 }

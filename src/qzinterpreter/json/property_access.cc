@@ -8,6 +8,8 @@
 
 namespace zv::siem::qzinterpreter::details {
 
+using utils::Dynamic;
+
 template <class T>
 typename RequiredPropertyResult<T>::type requireProperty(const Dynamic::Dictionary& node,
                                                          const char* key) {

@@ -9,6 +9,9 @@
 #include "values/linq_collection.h"
 
 namespace zv::siem::qzinterpreter::details {
+
+using utils::Dynamic;
+
 namespace {
 
 // The "type" an atom needs for the kind of its "value"; null where any "type" will do.

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "support/thrown_text.h"
 #include "values/json_reader.h"
 
 namespace zv::siem::normalizer::logparser {
@@ -18,12 +19,7 @@ Dynamic json(const std::string& text) {
 }
 
 std::string loadError(const Dynamic& graph) {
-    try {
-        loadParseGraph(graph);
-    } catch (const std::runtime_error& error) {
-        return error.what();
-    }
-    return "no error";
+    return zv::siem::testing::thrownText<std::runtime_error>([&] { loadParseGraph(graph); });
 }
 
 TEST(ParseGraphTest, LoadErrorsInCheckOrder) {

@@ -11,6 +11,7 @@
 #include "normalizer/rules/plugin_set.h"
 #include "plugin_test_support.h"
 #include "qzinterpreter/vm/virtual_machine.h"
+#include "support/thrown_text.h"
 #include "values/json_reader.h"
 
 namespace zv::siem::normalizer::testing {
@@ -24,12 +25,7 @@ Dynamic parse(const std::string& json) {
 }
 
 std::string errorOf(const Dynamic& formula) {
-    try {
-        makeFormulaProgram(formula);
-    } catch (const std::runtime_error& error) {
-        return error.what();
-    }
-    return "no error";
+    return zv::siem::testing::thrownText<std::runtime_error>([&] { makeFormulaProgram(formula); });
 }
 
 TEST(FormulaProgramTest, FormulaThatIsNoDictionaryIsRefusedWithItsKind) {

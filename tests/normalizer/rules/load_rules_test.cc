@@ -5,6 +5,7 @@
 #include <string>
 
 #include "rules_test_support.h"
+#include "support/thrown_text.h"
 
 namespace zv::siem::normalizer::testing {
 namespace {
@@ -12,12 +13,7 @@ namespace {
 using utils::Dynamic;
 
 std::string loadError(const std::string& contents) {
-    try {
-        loadRulesText(contents);
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-    return "";
+    return zv::siem::testing::thrownText([&] { loadRulesText(contents); }, "");
 }
 
 constexpr const char* kNoBuildInfo =

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "support/thrown_text.h"
 #include "values/json_reader.h"
 #include "values/json_writer.h"
 
@@ -85,13 +86,7 @@ LoadedRules loadRulesText(const Json& rules) {
 }
 
 std::string runnerError(const Json& rules) {
-    try {
-        const LoadedRules loaded = loadRulesText(rules);
-        makeBasicRunner(loaded);
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-    return "";
+    return zv::siem::testing::thrownText([&] { makeBasicRunner(loadRulesText(rules)); }, "");
 }
 
 Dynamic parseObject(const std::string& json) {

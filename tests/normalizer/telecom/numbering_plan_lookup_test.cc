@@ -127,15 +127,6 @@ TEST(MsisdnLookupTest, AgreesWithThePlainRuleOnNumbersAroundEveryRow) {
     EXPECT_GT(found, numbers.size() / 2);  // the comparison is not only about misses
 }
 
-TEST(MsisdnLookupTest, MakesOneRunPerCountryCode) {
-    const MsisdnLookup lookup(DynamicString("4477"));
-    ASSERT_EQ(lookup.runs().size(), 155u);
-    EXPECT_EQ(lookup.runs().front().first, kMsisdnPrefixes);
-    EXPECT_EQ(lookup.runs().back().second, kMsisdnPrefixes + kMsisdnPrefixCount);
-    EXPECT_EQ(lookup.runs()[0].second - lookup.runs()[0].first, 66);
-    EXPECT_EQ(lookup.runs()[1].first->countryCode, "1868");
-}
-
 // A small table: a code that begins another, a chain of prefixes and empty prefixes.
 const MsisdnPrefix kSmallTable[] = {
     {"1", "", "US", "any"},          {"1", "5", "CA", "five"},
@@ -164,7 +155,6 @@ TEST(MsisdnLookupTest, SmallTableShowsLongestPrefixChoice) {
         {"5", kNotFound},
     };
     for (const auto& c : cases) EXPECT_EQ(lookUp(c.number, kSmallTable), c.expected) << c.number;
-    EXPECT_EQ(MsisdnLookup(DynamicString("42"), kSmallTable).runs().size(), 4u);
 }
 
 TEST(MsisdnLookupTest, NarrowingKeepsTheEntriesThatAgreeInOneMoreByte) {

@@ -8,6 +8,7 @@
 #include "qzinterpreter/ast/nodes.h"
 #include "qzinterpreter/compiler/compile_ast.h"
 #include "qzinterpreter/compiler/ir_cache.h"
+#include "support/thrown_text.h"
 
 namespace zv::siem::qzinterpreter::testing {
 namespace {
@@ -82,12 +83,8 @@ TEST(CompilerErrorsTest, NamespaceZeroPasses) {
 }
 
 TEST(CompilerErrorsTest, EmptyTreeIsRefused) {
-    try {
-        compileAst(Ast(), 1);
-        ADD_FAILURE() << "an empty tree compiled";
-    } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "Can't compile an empty AST.");
-    }
+    EXPECT_EQ(zv::siem::testing::thrownText<std::runtime_error>([] { compileAst(Ast(), 1); }),
+              "Can't compile an empty AST.");
 }
 
 TEST(IrCacheTest, RecordsAndErrors) {
@@ -105,13 +102,8 @@ TEST(IrCacheTest, RecordsAndErrors) {
     EXPECT_EQ(*cache.variableId(&c), 9u);
     EXPECT_EQ(cache.constantId(&c), nullptr);
 
-    const auto errorOf = [](auto&& action) -> std::string {
-        try {
-            action();
-        } catch (const std::runtime_error& e) {
-            return e.what();
-        }
-        return "";
+    const auto errorOf = [](auto&& action) {
+        return zv::siem::testing::thrownText<std::runtime_error>(action, "");
     };
     EXPECT_EQ(errorOf([&] { cache.store(&a, {}); }),
               "Can't store requested IR to the cache: another IR for the same AST node is "

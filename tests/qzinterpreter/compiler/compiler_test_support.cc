@@ -10,6 +10,7 @@
 #include "qzinterpreter/json/json_qz_ast_builder.h"
 #include "qzinterpreter/vm/virtual_machine.h"
 #include "support/formula_test_support.h"
+#include "support/thrown_text.h"
 #include "values/json_reader.h"
 #include "values/json_writer.h"
 
@@ -60,12 +61,7 @@ Program compileFormula(const Json& formula) {
 }
 
 std::string compileError(const Json& formula) {
-    try {
-        compileFormula(formula);
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "";
+    return zv::siem::testing::thrownText([&] { compileFormula(formula); }, "");
 }
 
 RunResult runFormula(const Json& formula, const std::string& record) {

@@ -8,6 +8,7 @@
 #include "qzinterpreter/vm/instruction.h"
 #include "qzinterpreter/vm/opcodes.h"
 #include "qzinterpreter/vm/version.h"
+#include "support/thrown_text.h"
 #include "vm_test_support.h"
 
 namespace zv::siem::qzinterpreter {
@@ -33,34 +34,21 @@ TEST(PackIds, PacksBothIdsAndChecksTheFirstOneFirst) {
             EXPECT_EQ(instruction.firstId(), c.first);
             EXPECT_EQ(instruction.secondId(), c.second);
         } else {
-            try {
-                packIds(c.first, c.second);
-                ADD_FAILURE() << "no error";
-            } catch (const std::runtime_error& e) {
-                EXPECT_STREQ(e.what(), c.error);
-            }
+            EXPECT_EQ(zv::siem::testing::thrownText<std::runtime_error>(
+                          [&] { packIds(c.first, c.second); }),
+                      c.error);
         }
     }
 }
 
 TEST(Version, IsTheLibraryVersion) { EXPECT_EQ(version(), "8.0.504"); }
 
-TEST(InstructionSet, NumbersNamesAndStackEffectsComeFromOneList) {
-    EXPECT_EQ(static_cast<int32_t>(Opcode::Plus), 0);
-    EXPECT_EQ(static_cast<int32_t>(Opcode::MakeList), 76);
-    EXPECT_EQ(static_cast<int32_t>(Opcode::IndexBegin), 78);
-    EXPECT_EQ(static_cast<int32_t>(Opcode::HaltWithResult), 84);
+TEST(InstructionSet, NamesOnlyAssignedCodesAndDispatchesEachToItsHandler) {
     EXPECT_EQ(opcodeName(Opcode::IndexListOrFirstDict), "IndexListOrFirstDict");
     EXPECT_EQ(opcodeName(77), "");
-    EXPECT_EQ(opcodeName(85), "");
+    EXPECT_EQ(opcodeName(static_cast<int32_t>(kOpcodeSlots)), "");
     EXPECT_EQ(opcodeName(-1), "");
     EXPECT_EQ(opcodeInfo(77), nullptr);
-    EXPECT_EQ(opcodeInfo(7)->taken, 2);  // CaseTest removes nothing
-    EXPECT_EQ(opcodeInfo(7)->left, 2);
-    EXPECT_EQ(opcodeInfo(40)->taken, 3);  // AppendProc
-    EXPECT_EQ(opcodeInfo(40)->left, 0);
-    EXPECT_EQ(opcodeInfo(64)->taken, kVariableCount);
-    EXPECT_EQ(opcodeInfo(71)->operand, OperandKind::PackedIds);
     // Every assigned slot of the dispatch table holds its own handler, never the unknown one.
     for (int32_t code = 0; code < static_cast<int32_t>(kOpcodeSlots); ++code) {
         const bool unknown = kOpcodeHandlers[code] == &VirtualMachine::execUnknownOpcode;

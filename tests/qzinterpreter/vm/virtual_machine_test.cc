@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "support/thrown_text.h"
 #include "value_makers.h"
 #include "vm_test_support.h"
 
@@ -27,12 +28,7 @@ int32_t runAlone(const Program& program) {
 }
 
 std::string errorOf(const Program& program) {
-    try {
-        runAlone(program);
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "no error";
+    return zv::siem::testing::thrownText([&] { runAlone(program); });
 }
 
 TEST(Run, EndsWithZeroAtTheEndOfTheCode) {

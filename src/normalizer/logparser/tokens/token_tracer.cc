@@ -7,6 +7,9 @@
 
 namespace zv::siem::normalizer::details {
 
+using logparser::core::MatchResult;
+using logparser::core::TextParseTreeNode;
+
 namespace {
 
 int64_t tokenId(const utils::Dynamic::Dictionary* properties) {

@@ -16,9 +16,6 @@
 
 namespace zv::siem::normalizer::details {
 
-using logparser::core::MatchResult;
-using logparser::core::TextParseTreeNode;
-
 class BaseTokenTracer {
   public:
     // The id is the vertex's NUMBER "id"; otherwise throws std::runtime_error "TokenTracer: can't
@@ -31,7 +28,7 @@ class BaseTokenTracer {
 
   protected:
     // Appends the child's id; std::bad_cast when the child is no tracer.
-    void recordChild(const TextParseTreeNode& child);
+    void recordChild(const logparser::core::TextParseTreeNode& child);
 
     void reportMatch(AbstractNormalizationContext& context, const char* begin,
                      const char* position) const {
@@ -52,7 +49,7 @@ class TokenTracer final : public BaseTokenTracer, public T {
     explicit TokenTracer(const utils::Dynamic::Dictionary* properties, Extra&&... extra)
         : BaseTokenTracer(properties), T(properties, std::forward<Extra>(extra)...) {}
 
-    void addChild(TextParseTreeNode& child) override {
+    void addChild(logparser::core::TextParseTreeNode& child) override {
         recordChild(child);
         T::addChild(child);
     }
@@ -60,9 +57,9 @@ class TokenTracer final : public BaseTokenTracer, public T {
     // The trace lists every attempt, so the walk over a traced tree skips none.
     bool reportsMatchAttempts() const override { return true; }
 
-    MatchResult match(const char* begin, const char* end,
-                      AbstractNormalizationContext& context) const override {
-        const MatchResult r = T::match(begin, end, context);
+    logparser::core::MatchResult match(const char* begin, const char* end,
+                                       AbstractNormalizationContext& context) const override {
+        const logparser::core::MatchResult r = T::match(begin, end, context);
         if (!r.matched) {
             context.traceNotMatched(id());
         } else if constexpr (std::is_base_of_v<logparser::core::EndToken, T>) {

@@ -11,6 +11,7 @@
 
 #include "normalizer/logparser/text_parse_tree_node.h"
 #include "normalizer/support/record_context.h"
+#include "support/thrown_text.h"
 #include "values/json_reader.h"
 #include "values/value_text.h"
 
@@ -55,12 +56,7 @@ inline void checkRows(const TextParseTreeNode& token, const std::vector<TokenRow
 // The text of the std::runtime_error that building throws, or "no error".
 template <class Build>
 std::string buildError(Build&& build) {
-    try {
-        build();
-    } catch (const std::runtime_error& error) {
-        return error.what();
-    }
-    return "no error";
+    return zv::siem::testing::thrownText<std::runtime_error>(build);
 }
 
 }  // namespace zv::siem::normalizer::logparser::core
