@@ -299,12 +299,11 @@ const FormulaProgram* TextParseTreeNode::parse(const char* begin, const char* en
     }
 }
 
-void storeCapturedText(AbstractNormalizationContext& context, const Dynamic::String& reference,
+void storeCapturedText(AbstractNormalizationContext& context, const utils::DictionaryKey& reference,
                        const char* begin, const char* end) {
     // One lookup: a new key takes the text directly, without a NIL entry first.
     Dynamic text(Dynamic::String(begin, static_cast<size_t>(end - begin)));
-    auto [entry, inserted] = context.record().insert(
-        utils::ArgRef<Dynamic::String>::copy(reference), utils::ArgRef<Dynamic>::move(text));
+    auto [entry, inserted] = context.record().insert(reference, utils::ArgRef<Dynamic>::move(text));
     if (inserted) return;
     Dynamic& value = entry->value;
     if (CapturedTextJoin* join = CapturedTextJoin::active(); join && join->take(value, begin, end))

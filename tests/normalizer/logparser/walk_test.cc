@@ -45,11 +45,11 @@ public:
         if (log_) log_->push_back(text_);
         storeCapturedText(context, reference_, begin, end);
     }
-    bool hasReference() const override { return !reference_.empty(); }
+    bool hasReference() const override { return !reference_.text().empty(); }
 
 private:
     std::string text_;
-    Dynamic::String reference_;
+    utils::DictionaryKey reference_;
     std::vector<std::string>* log_;
 };
 
