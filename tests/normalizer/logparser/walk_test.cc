@@ -61,6 +61,15 @@ public:
     }
 };
 
+// Matches like FixedToken and throws when it stores.
+class ThrowingStoreToken : public FixedToken {
+public:
+    explicit ThrowingStoreToken(std::string text) : FixedToken(std::move(text), "z") {}
+    void store(const char*, const char*, AbstractNormalizationContext&) const override {
+        throw std::runtime_error("store");
+    }
+};
+
 // Builds small trees by hand: tokens are owned here, linked with link().
 class WalkTest : public ::testing::Test {
 protected:
@@ -306,6 +315,22 @@ TEST_F(WalkTest, ExceptionsOfTokensPassThrough) {
     auto& root = format();
     link(root, add(std::make_unique<ThrowingToken>()));
     EXPECT_THROW(walk(root, "a"), std::runtime_error);
+}
+
+TEST_F(WalkTest, StoresMadeBeforeAStoreThrowsStay) {
+    // The stores run from the END token upward: "b" and "a" are stored (and joined in front of
+    // the old text) before the token nearest FORMAT throws.
+    auto& root = format();
+    auto& first = add(std::make_unique<ThrowingStoreToken>("t"));
+    auto& a = fixed("a", "x");
+    auto& b = fixed("b", "x");
+    link(root, first);
+    link(first, a);
+    link(a, b);
+    link(b, end("e"));
+    record.insert(Dynamic::String("x"), Dynamic("old"));
+    EXPECT_THROW(walk(root, "t a b"), std::runtime_error);
+    EXPECT_EQ(recordText(), R"({"x":"a b old"})");
 }
 
 TEST_F(WalkTest, EndTokenRefusesChildrenAndBadFormulas) {
