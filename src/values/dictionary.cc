@@ -356,7 +356,7 @@ void DynamicDictionary::swap(DynamicDictionary& other) noexcept {
     std::swap(freeList_, other.freeList_);
 }
 
-DynamicDictionary::~DynamicDictionary() {
+void DynamicDictionary::release() noexcept {
     destroyChains();
     releaseFreeList();
     releaseTable();
@@ -546,6 +546,17 @@ void DynamicDictionary::eraseKeysStartingWith(char first) noexcept {
         }
         if (table->heads[b] == nullptr) table->occupied &= ~bucketBit(b);
     }
+}
+
+bool DynamicDictionary::hasKeyStartingWith(char first) const noexcept {
+    if (count_ == 0) return false;
+    for (uint64_t rest = table_->occupied; rest != 0; rest &= rest - 1) {
+        for (const Node* node = table_->heads[lowestBucket(rest)]; node != nullptr;
+             node = node->next) {
+            if (!node->key.empty() && node->key[0] == first) return true;
+        }
+    }
+    return false;
 }
 
 void DynamicDictionary::clear() noexcept {

@@ -78,7 +78,11 @@ public:
     DynamicDictionary& operator=(const DynamicDictionary& other);
     // Source and target must be distinct; the source keeps its own free list.
     DynamicDictionary& operator=(DynamicDictionary&& other) noexcept;
-    ~DynamicDictionary();
+    // Inline for the dictionaries that never held anything or were moved from: values move
+    // containers around all the time.
+    ~DynamicDictionary() {
+        if (table_ != nullptr || freeList_ != nullptr) release();
+    }
     // Exchanges everything, free lists included.
     void swap(DynamicDictionary& other) noexcept;
 
@@ -114,6 +118,8 @@ public:
     bool erase(const DictionaryKey& key) noexcept;
     // Erases, in one pass, every entry whose key begins with the byte.
     void eraseKeysStartingWith(char first) noexcept;
+    // Whether some key begins with the byte.
+    bool hasKeyStartingWith(char first) const noexcept;
     // Keeps the bucket table and the nodes (on the free list) for the entries to come.
     void clear() noexcept;
 
@@ -148,6 +154,7 @@ private:
     // in the chain.
     Node* unlinkNode(Node* node, uint64_t bucket) noexcept;
     void destroyChains() noexcept;
+    void release() noexcept;
     void cloneBuckets(const DynamicDictionary& other);
     bool chainsEqual(const Node* mine, const DynamicDictionary& other) const;
     void makeTable();

@@ -86,7 +86,9 @@ public:
     ~Dynamic() {
         if (kind_ == STRING) {
             payload_.string.~String();
-        } else if (ownsMemory(kind_)) {
+        } else if (kind_ == DICTIONARY) {
+            payload_.dictionary.~Dictionary();
+        } else if (kind_ == LIST) {
             destroyPayload();
         }
     }

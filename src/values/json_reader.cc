@@ -231,6 +231,8 @@ class JsonToDynamicHandler {
     Dynamic root;
     // The first byte of the number being read, set before the number is.
     const char* numberText = nullptr;
+    // Put before the names of a DICTIONARY root's own members (null: nothing).
+    const char* rootPrefix = nullptr;
 
   private:
     bool add(Dynamic&& value) {
@@ -294,10 +296,17 @@ class JsonToDynamicHandler {
         return true;
     }
 
-    // Stores the value under the current member name unless the name is already present.
+    // Stores the value under the current member name unless the name is already present; a name
+    // of the root's own members gets the root prefix first.
     std::pair<Dynamic::Dictionary::iterator, bool> insertMember(Dynamic::Dictionary& dictionary,
                                                                 Dynamic& value) {
-        Dynamic::String name(memberName, memberNameLength);
+        Dynamic::String name;
+        if (rootPrefix != nullptr && &dictionary == &root.asDictionary()) {
+            name = Dynamic::String(rootPrefix);
+            name.append(memberName, memberNameLength);
+        } else {
+            name = Dynamic::String(memberName, memberNameLength);
+        }
         return dictionary.insert(ArgRef<Dynamic::String>::move(name), ArgRef<Dynamic>::move(value));
     }
 
@@ -631,12 +640,23 @@ bool parseJsonObject(const char* data, size_t length, Dynamic::Dictionary& targe
     const char* const end = data + length;
     while (first != end && isWhitespace(*first)) ++first;
     if (first == end || *first != '{') return false;
+    if (parseJsonInto(data, length, target, nullptr, trim)) return true;
+    target.clear();
+    return false;
+}
+
+bool parseJsonInto(const char* data, size_t length, Dynamic::Dictionary& target, const char* prefix,
+                   bool trim) {
+    ReaderText text(data, length);
+    // The target's entries, table and free nodes go into the root and come back whatever the
+    // outcome: a DICTIONARY root stays the root to the end.
     Dynamic seed{Dynamic::Dictionary()};
     seed.asDictionary().swap(target);
-    Dynamic parsed = parseJson(data, length, seed, trim);
-    if (parsed.kind() != Dynamic::DICTIONARY) return false;
-    target.swap(parsed.asDictionary());
-    return true;
+    JsonToDynamicHandler handler(seed, trim);
+    handler.rootPrefix = prefix;
+    const bool read = TextParser<JsonToDynamicHandler>(text.text(), handler).parse();
+    target.swap(handler.root.asDictionary());
+    return read;
 }
 
 }  // namespace zv::siem::utils

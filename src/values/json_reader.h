@@ -25,5 +25,11 @@ Dynamic parseJson(const Dynamic::String& text, Dynamic& seed, bool trim);
 // which must be empty, reusing the target's memory; false for any other text, the target then
 // left empty.
 bool parseJsonObject(const char* data, size_t length, Dynamic::Dictionary& target, bool trim);
+// Reads the text as parseJson does into a DICTIONARY seed, the target being that seed (an
+// object's members, or an array under the empty name), each name of the top level stored as the
+// prefix followed by the name. False for a text that parseJson refuses; the target then keeps
+// what was read before the fault.
+bool parseJsonInto(const char* data, size_t length, Dynamic::Dictionary& target, const char* prefix,
+                   bool trim);
 
 }  // namespace zv::siem::utils

@@ -74,7 +74,20 @@ TEST(NormalizerRunnerTest, JsonBodies) {
          {"ArrayBodyIsTheFieldDollar", message("JSON", "[1,2]"), NormalizationStatus::NoTimeField,
           R"({"mime":"JSON","uuid":"u1"})"},
          {"ScalarBodyIsNotNormalized", message("JSON", "5"), NormalizationStatus::NotNormalized,
-          R"({"mime":"JSON","uuid":"u1"})"}});
+          R"({"mime":"JSON","uuid":"u1"})"},
+         {"BodyFailingHalfwayLeavesTheRecordAsItWas",
+          message("JSON", R"({"ts":1,"user":"a","obj":{"k":)"), NormalizationStatus::NotNormalized,
+          R"({"mime":"JSON","uuid":"u1"})"},
+         {"RepeatedNamesMergeAsInTheBodyAlone",
+          message("JSON",
+                  R"({"ts":0,"obj":{"k":"v"},"obj":{"k":"w","x":1},"user":"u","user":"v"})"),
+          NormalizationStatus::Normalized,
+          R"({"mime":"JSON","taxonomy_version":"7.0","generator":"N19.0.1678",)"
+          R"("time":"1970-01-01T00:00:00Z","user":"u","uuid":"u1","type":"norm","nested":"v",)"
+          R"("normalized":true})"},
+         {"RepeatedNameOfAnotherKindFailsTheBody",
+          message("JSON", R"({"ts":0,"user":"u","user":{"x":1}})"),
+          NormalizationStatus::NotNormalized, R"({"mime":"JSON","uuid":"u1"})"}});
 }
 
 TEST(NormalizerRunnerTest, TabularBodiesAreReadAsJson) {

@@ -504,7 +504,9 @@ TEST(DictionaryTest, KeysStartingWithAByteGoInOnePass) {
     };
     for (const Case& c : cases) {
         Dictionary d = build(c.inserted);
+        EXPECT_EQ(d.hasKeyStartingWith('$'), keysInOrder(d).size() != c.left.size());
         d.eraseKeysStartingWith('$');
+        EXPECT_FALSE(d.hasKeyStartingWith('$'));
         EXPECT_EQ(keysInOrder(d), c.left);
         EXPECT_EQ(d.count(), c.left.size());
         d.insert(S("$again"), Dynamic());

@@ -133,6 +133,35 @@ TEST(JsonReaderTest, ReadsTextsAsTheTableSays) {
     }
 }
 
+TEST(JsonReaderTest, PrefixedReadStoresTheTopLevelUnderPrefixedNames) {
+    struct Case {
+        std::string_view text;
+        std::string_view target;
+        bool read;
+        std::string_view expected;
+    };
+    const Case cases[] = {
+        {R"({"a":1,"b":{"c":2}})", R"({"x":0})", true, R"({"x":0,"$a":1,"$b":{"c":2}})"},
+        {R"([1,2])", "{}", true, R"({"$":[1,2]})"},
+        {R"({"a":{"c":1},"a":{"d":2},"a":5})", "{}", true, R"({"$a":{"c":1,"d":2}})"},
+        {R"({"$a":1,"a":2})", "{}", true, R"({"$$a":1,"$a":2})"},
+        {R"({"a":1,"b":)", R"({"x":0})", false, R"({"x":0,"$a":1})"},
+        {"5", R"({"x":0})", false, R"({"x":0})"},
+    };
+    for (const Case& c : cases) {
+        Dynamic seed;
+        Dynamic target = parseJson(c.target.data(), c.target.size(), seed, false);
+        ASSERT_EQ(target.kind(), Dynamic::DICTIONARY);
+        EXPECT_EQ(parseJsonInto(c.text.data(), c.text.size(), target.asDictionary(), "$", false),
+                  c.read)
+            << c.text;
+        Dynamic expectedSeed;
+        const Dynamic expected =
+            parseJson(c.expected.data(), c.expected.size(), expectedSeed, false);
+        EXPECT_EQ(target, expected) << c.text;
+    }
+}
+
 TEST(JsonReaderTest, ObjectReaderAcceptsWhatANilSeedReadsAsAnObject) {
     // One dictionary read into again and again, as the line loop does, holding entries and free
     // nodes from the row before.

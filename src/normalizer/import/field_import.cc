@@ -77,10 +77,20 @@ bool normalizeStructured(bool (*import)(const Dynamic::String&, AbstractNormaliz
 }  // namespace
 
 bool importJsonFields(const Dynamic::String& body, AbstractNormalizationContext& context) {
+    Dynamic::Dictionary& record = context.record();
+    // A record without "$" fields of its own takes the members straight in under their "$"
+    // names: a name repeated in the body then meets its own first value, as in a dictionary of
+    // the body alone, and a failed read takes back what it added. (The "$" fields are dropped
+    // before the event is written, so the order they were added in shows nowhere.)
+    if (!record.hasKeyStartingWith('$')) {
+        if (utils::parseJsonInto(body.data(), body.length(), record, "$", true)) return true;
+        record.eraseKeysStartingWith('$');
+        return false;
+    }
     Dynamic seed{Dynamic::Dictionary()};
     Dynamic parsed = utils::parseJson(body, seed, true);
     if (parsed.kind() != Dynamic::DICTIONARY) return false;
-    insertPrefixed(context.record(), parsed.asDictionary());
+    insertPrefixed(record, parsed.asDictionary());
     return true;
 }
 

@@ -36,7 +36,14 @@ Program::Program(Code code, PluginFunctions pluginFunctions, PluginProcedures pl
       constants_(trimmed(std::move(constants))),
       variables_(trimmed(std::move(variables))),
       regexes_(trimmed(std::move(regexes))),
-      subnets_(trimmed(std::move(subnets))) {}
+      subnets_(trimmed(std::move(subnets))) {
+    constantKeys_.reserve(constants_.size());
+    for (const utils::Dynamic& constant : constants_) {
+        constantKeys_.emplace_back(constant.kind() == utils::Dynamic::STRING
+                                       ? constant.asString()
+                                       : utils::Dynamic::String());
+    }
+}
 
 std::string version() { return "8.0.504"; }
 

@@ -1,6 +1,7 @@
 // Program: one compiled formula. Seven tables, in this order: the code, the plugin functions, the
 // plugin procedures, the constants (0 NIL, 1 true, 2 false, then the formula's own), the
-// variables, the glob patterns of replace calls and the constant subnets. Built once when
+// variables, the glob patterns of replace calls and the constant subnets; beside them, made from
+// the constants, the hashed keys of the STRING constants. Built once when
 // the rules are loaded and only read afterwards; it owns its tables and shares its plugins.
 // The accessors trust their indexes: only the compiler builds programs.
 #pragma once
@@ -57,6 +58,15 @@ public:
     const Subnets& subnets() const noexcept { return subnets_; }
 
     const utils::Dynamic& constantAt(uint64_t i) const noexcept { return constants_[i]; }
+    // When the value is one of this program's STRING constants (an index key of the formula),
+    // its text as a key hashed once; null otherwise.
+    const utils::DictionaryKey* constantKey(const utils::Dynamic* value) const noexcept {
+        const auto at = reinterpret_cast<uintptr_t>(value);
+        const auto first = reinterpret_cast<uintptr_t>(constants_.data());
+        if (at < first || at >= first + constants_.size() * sizeof(utils::Dynamic)) return nullptr;
+        const size_t i = (at - first) / sizeof(utils::Dynamic);
+        return constants_[i].kind() == utils::Dynamic::STRING ? &constantKeys_[i] : nullptr;
+    }
     const utils::Dynamic& nilConstant() const noexcept { return constants_[0]; }
     const utils::Dynamic& trueConstant() const noexcept { return constants_[1]; }
     const utils::Dynamic& falseConstant() const noexcept { return constants_[2]; }
@@ -77,6 +87,9 @@ private:
     PluginFunctions pluginFunctions_;
     PluginProcedures pluginProcedures_;
     Constants constants_;
+    // Parallel to the constants: the text of each STRING constant as a hashed key (empty for the
+    // other kinds).
+    std::vector<utils::DictionaryKey> constantKeys_;
     Variables variables_;
     Regexes regexes_;
     Subnets subnets_;

@@ -57,8 +57,14 @@ void replaceContainer(VmState& state, const Dynamic* found) {
     }
 }
 
-const Dynamic* findKey(const Dynamic::Dictionary& dictionary, const Dynamic& key) noexcept {
-    return key.kind() == Dynamic::STRING ? dictionary.findValue(key.asString()) : nullptr;
+// A key written in the formula is one of the program's constants, hashed when it was compiled.
+const Dynamic* findKey(const Program& program, const Dynamic::Dictionary& dictionary,
+                       const Dynamic& key) noexcept {
+    if (key.kind() != Dynamic::STRING) return nullptr;
+    if (const utils::DictionaryKey* hashed = program.constantKey(&key)) {
+        return dictionary.findValue(*hashed);
+    }
+    return dictionary.findValue(key.asString());
 }
 
 const Dynamic* findPosition(const Dynamic::List& list, const Dynamic& key) noexcept {
@@ -191,8 +197,8 @@ void VirtualMachine::execIndexBegin(const Instruction& instruction, VmState& sta
 }
 
 void VirtualMachine::execIndexDict(const Instruction&, VmState& state) {
-    indexWith(state, [](const Dynamic& container, const Dynamic& key) {
-        return findKey(container.asDictionary(), key);
+    indexWith(state, [&state](const Dynamic& container, const Dynamic& key) {
+        return findKey(*state.program, container.asDictionary(), key);
     });
 }
 
@@ -203,11 +209,11 @@ void VirtualMachine::execIndexList(const Instruction&, VmState& state) {
 }
 
 void VirtualMachine::execIndexListOrFirstDict(const Instruction&, VmState& state) {
-    indexWith(state, [](const Dynamic& container, const Dynamic& key) -> const Dynamic* {
+    indexWith(state, [&state](const Dynamic& container, const Dynamic& key) -> const Dynamic* {
         const Dynamic::List& list = container.asList();
         if (key.kind() == Dynamic::NUMBER) return findPosition(list, key);
         if (list.empty() || list.front().kind() != Dynamic::DICTIONARY) return nullptr;
-        return findKey(list.front().asDictionary(), key);
+        return findKey(*state.program, list.front().asDictionary(), key);
     });
 }
 
