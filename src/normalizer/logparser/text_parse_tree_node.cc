@@ -157,11 +157,17 @@ class CapturedTextJoin {
     CapturedTextJoin() noexcept : previous_(active_) { active_ = this; }
     CapturedTextJoin(const CapturedTextJoin&) = delete;
     CapturedTextJoin& operator=(const CapturedTextJoin&) = delete;
-    // An entry that still holds its marker (a store or finish threw) gets its old STRING back.
+    // After a store threw, the entries are written all the same: the stores made before it stay,
+    // as they would one by one. Only when that fails too (no memory) does an entry that still
+    // holds its marker get back the STRING it held before.
     ~CapturedTextJoin() {
-        for (size_t i = 0; i < entries_.size(); ++i)
-            if (holdsMarker(*entries_[i].value, i))
-                *entries_[i].value = std::move(entries_[i].base);
+        try {
+            finish();
+        } catch (...) {
+            for (size_t i = 0; i < entries_.size(); ++i)
+                if (holdsMarker(*entries_[i].value, i))
+                    *entries_[i].value = std::move(entries_[i].base);
+        }
         active_ = previous_;
     }
 
@@ -189,7 +195,7 @@ class CapturedTextJoin {
     }
 
     // Writes every entry that still holds its marker: its texts in message order (the reverse of
-    // the stores), each followed by one space, then the old STRING.
+    // the stores), each followed by one space, then the old STRING. The join is empty afterwards.
     void finish() {
         if (entries_.empty()) return;
         std::vector<Dynamic::String> texts(entries_.size());
@@ -210,6 +216,8 @@ class CapturedTextJoin {
             std::memcpy(texts[i].data() + entry.written, entry.base.data(), entry.base.length());
             *entry.value = Dynamic(std::move(texts[i]));
         }
+        entries_.clear();
+        pieces_.clear();
     }
 
   private:
@@ -299,12 +307,11 @@ const FormulaProgram* TextParseTreeNode::parse(const char* begin, const char* en
     }
 }
 
-void storeCapturedText(AbstractNormalizationContext& context, const Dynamic::String& reference,
+void storeCapturedText(AbstractNormalizationContext& context, const utils::DictionaryKey& reference,
                        const char* begin, const char* end) {
     // One lookup: a new key takes the text directly, without a NIL entry first.
     Dynamic text(Dynamic::String(begin, static_cast<size_t>(end - begin)));
-    auto [entry, inserted] = context.record().insert(
-        utils::ArgRef<Dynamic::String>::copy(reference), utils::ArgRef<Dynamic>::move(text));
+    auto [entry, inserted] = context.record().insert(reference, utils::ArgRef<Dynamic>::move(text));
     if (inserted) return;
     Dynamic& value = entry->value;
     if (CapturedTextJoin* join = CapturedTextJoin::active(); join && join->take(value, begin, end))

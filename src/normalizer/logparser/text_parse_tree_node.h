@@ -8,6 +8,7 @@
 
 #include "normalizer/interfaces/abstract_normalization_context.h"
 #include "normalizer/interfaces/formula_program.h"
+#include "values/dictionary_key.h"
 #include "values/dynamic.h"
 
 namespace zv::siem::normalizer::logparser::core {
@@ -65,7 +66,7 @@ private:
 // [begin, end), followed by one space and the old text when the entry already held a STRING.
 // While the walk's successful path stores, the texts put in front of one entry are kept aside
 // and the entry is written once after the path's last store: the same text, in linear time.
-void storeCapturedText(AbstractNormalizationContext& context,
-                       const utils::Dynamic::String& reference, const char* begin, const char* end);
+void storeCapturedText(AbstractNormalizationContext& context, const utils::DictionaryKey& reference,
+                       const char* begin, const char* end);
 
 }  // namespace zv::siem::normalizer::logparser::core

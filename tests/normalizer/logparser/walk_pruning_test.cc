@@ -197,10 +197,10 @@ class EmptyToken : public TextParseTreeNode {
                AbstractNormalizationContext& context) const override {
         storeCapturedText(context, reference_, begin, end);
     }
-    bool hasReference() const override { return !reference_.empty(); }
+    bool hasReference() const override { return !reference_.text().empty(); }
 
   private:
-    Dynamic::String reference_;
+    utils::DictionaryKey reference_;
 };
 
 // A random tree: FORMAT, a few tokens of kinds that overlap and loop, one or two END tokens.

@@ -45,11 +45,11 @@ public:
         if (log_) log_->push_back(text_);
         storeCapturedText(context, reference_, begin, end);
     }
-    bool hasReference() const override { return !reference_.empty(); }
+    bool hasReference() const override { return !reference_.text().empty(); }
 
 private:
     std::string text_;
-    Dynamic::String reference_;
+    utils::DictionaryKey reference_;
     std::vector<std::string>* log_;
 };
 
@@ -58,6 +58,15 @@ public:
     ThrowingToken() : FixedToken("", "") {}
     MatchResult match(const char*, const char*, AbstractNormalizationContext&) const override {
         throw std::runtime_error("boom");
+    }
+};
+
+// Matches like FixedToken and throws when it stores.
+class ThrowingStoreToken : public FixedToken {
+public:
+    explicit ThrowingStoreToken(std::string text) : FixedToken(std::move(text), "z") {}
+    void store(const char*, const char*, AbstractNormalizationContext&) const override {
+        throw std::runtime_error("store");
     }
 };
 
@@ -306,6 +315,22 @@ TEST_F(WalkTest, ExceptionsOfTokensPassThrough) {
     auto& root = format();
     link(root, add(std::make_unique<ThrowingToken>()));
     EXPECT_THROW(walk(root, "a"), std::runtime_error);
+}
+
+TEST_F(WalkTest, StoresMadeBeforeAStoreThrowsStay) {
+    // The stores run from the END token upward: "b" and "a" are stored (and joined in front of
+    // the old text) before the token nearest FORMAT throws.
+    auto& root = format();
+    auto& first = add(std::make_unique<ThrowingStoreToken>("t"));
+    auto& a = fixed("a", "x");
+    auto& b = fixed("b", "x");
+    link(root, first);
+    link(first, a);
+    link(a, b);
+    link(b, end("e"));
+    record.insert(Dynamic::String("x"), Dynamic("old"));
+    EXPECT_THROW(walk(root, "t a b"), std::runtime_error);
+    EXPECT_EQ(recordText(), R"({"x":"a b old"})");
 }
 
 TEST_F(WalkTest, EndTokenRefusesChildrenAndBadFormulas) {

@@ -40,12 +40,12 @@ class DateTimeToken : public TextParseTreeNode {
     }
     void store(const char* begin, const char* end,
                AbstractNormalizationContext& context) const override {
-        context.record()[reference_] = Token::value(begin, end, context);
+        context.record().insertOrAssign(reference_, Token::value(begin, end, context));
     }
-    bool hasReference() const override { return !reference_.empty(); }
+    bool hasReference() const override { return !reference_.text().empty(); }
 
   private:
-    utils::Dynamic::String reference_;
+    utils::DictionaryKey reference_;
 };
 
 // Token supplies what DateTimeToken asks of it; every class is generated from its row of the list.

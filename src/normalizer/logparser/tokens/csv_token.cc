@@ -23,7 +23,7 @@ MatchResult CsvToken::match(const char* begin, const char* end,
 
 void CsvToken::store(const char* begin, const char* end,
                      AbstractNormalizationContext& context) const {
-    context.record()[reference_] = splitCsv(begin, end, comma_, quote_);
+    context.record().insertOrAssign(reference_, splitCsv(begin, end, comma_, quote_));
 }
 
 }  // namespace zv::siem::normalizer::logparser::core

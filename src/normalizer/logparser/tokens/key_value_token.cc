@@ -63,8 +63,9 @@ MatchResult KeyValueToken::match(const char* begin, const char* end,
 
 void KeyValueToken::store(const char* begin, const char* end,
                           AbstractNormalizationContext& context) const {
-    context.record()[reference_] = Dynamic(
-        splitKeyValues(begin, end, externalSeparator_, internalSeparator_, valueDelimiter_));
+    context.record().insertOrAssign(
+        reference_, Dynamic(splitKeyValues(begin, end, externalSeparator_, internalSeparator_,
+                                           valueDelimiter_)));
 }
 
 }  // namespace zv::siem::normalizer::logparser::core

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "normalizer/logparser/text_parse_tree_node.h"
+#include "values/dictionary_key.h"
 
 namespace zv::siem::normalizer::logparser::core {
 
@@ -28,13 +29,13 @@ public:
                       AbstractNormalizationContext& context) const override;
     void store(const char* begin, const char* end,
                AbstractNormalizationContext& context) const override;
-    bool hasReference() const override { return !reference_.empty(); }
+    bool hasReference() const override { return !reference_.text().empty(); }
 
 private:
     utils::Dynamic::String externalSeparator_;
     utils::Dynamic::String internalSeparator_;
     uint8_t valueDelimiter_;
-    utils::Dynamic::String reference_;
+    utils::DictionaryKey reference_;
 };
 
 }  // namespace zv::siem::normalizer::logparser::core

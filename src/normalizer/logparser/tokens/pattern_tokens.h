@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "normalizer/logparser/text_parse_tree_node.h"
+#include "values/dictionary_key.h"
 
 namespace zv::siem::normalizer::logparser::core {
 
@@ -38,10 +39,10 @@ public:
                       AbstractNormalizationContext& context) const override;
     void store(const char* begin, const char* end,
                AbstractNormalizationContext& context) const override;
-    bool hasReference() const override { return !reference_.empty(); }
+    bool hasReference() const override { return !reference_.text().empty(); }
 
 private:
-    utils::Dynamic::String reference_;
+    utils::DictionaryKey reference_;
 };
 
 extern template class PatternToken<DateMMDDYYYYPattern>;

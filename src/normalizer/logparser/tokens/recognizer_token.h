@@ -26,10 +26,10 @@ public:
                AbstractNormalizationContext& context) const override {
         storeCapturedText(context, reference_, begin, end);
     }
-    bool hasReference() const override { return !reference_.empty(); }
+    bool hasReference() const override { return !reference_.text().empty(); }
 
 private:
-    utils::Dynamic::String reference_;
+    utils::DictionaryKey reference_;
 };
 
 }  // namespace zv::siem::normalizer::logparser::core

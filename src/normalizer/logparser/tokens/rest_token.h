@@ -3,6 +3,7 @@
 #pragma once
 
 #include "normalizer/logparser/text_parse_tree_node.h"
+#include "values/dictionary_key.h"
 
 namespace zv::siem::normalizer::logparser::core {
 
@@ -16,10 +17,10 @@ public:
     }
     void store(const char* begin, const char* end,
                AbstractNormalizationContext& context) const override;
-    bool hasReference() const override { return !reference_.empty(); }
+    bool hasReference() const override { return !reference_.text().empty(); }
 
 private:
-    utils::Dynamic::String reference_;
+    utils::DictionaryKey reference_;
 };
 
 }  // namespace zv::siem::normalizer::logparser::core

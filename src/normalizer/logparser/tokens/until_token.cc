@@ -15,9 +15,9 @@ std::string makeLinqQueryError(const std::string& key, const std::string& reason
 
 namespace {
 
-Dynamic::String strictReference(const Dynamic::Dictionary& properties) {
+utils::DictionaryKey strictReference(const Dynamic::Dictionary& properties) {
     const Dynamic* value = properties.findValue(Dynamic::String("reference"));
-    return value ? value->asString() : Dynamic::String();
+    return utils::DictionaryKey(value ? value->asString() : Dynamic::String());
 }
 
 Dynamic::String stopStringProperty(const Dynamic::Dictionary& properties) {
@@ -45,8 +45,8 @@ void UntilToken::store(const char* begin, const char* end,
                        AbstractNormalizationContext& context) const {
     const char* stop = end - stopString_.length();
     if (stop == begin) return;
-    context.record()[reference_] =
-        Dynamic(Dynamic::String(begin, static_cast<size_t>(stop - begin)));
+    context.record().insertOrAssign(
+        reference_, Dynamic(Dynamic::String(begin, static_cast<size_t>(stop - begin))));
 }
 
 }  // namespace zv::siem::normalizer::logparser::core

@@ -2,7 +2,6 @@
 
 #include <re2/re2.h>
 
-#include <cstring>
 
 #include "normalizer/logparser/re2_text.h"
 #include "normalizer/logparser/token_properties.h"
@@ -40,15 +39,18 @@ WordToken::WordToken(const utils::Dynamic::Dictionary* properties)
 
 MatchResult WordToken::match(const char* begin, const char* end,
                              AbstractNormalizationContext&) const {
-    if (!value_.empty()) {
-        // Most failing alternatives differ in the first byte: test it before calling memcmp.
-        const bool matched = static_cast<size_t>(end - begin) >= value_.length() &&
-                             *begin == value_[0] &&
-                             std::memcmp(begin, value_.data(), value_.length()) == 0;
-        return {matched, begin + value_.length()};
+    const size_t length = value_.length();
+    if (length != 0) {
+        // Most failing alternatives differ in the first byte: test it before the rest. Literals
+        // are short words, compared in place rather than through a library call.
+        const char* word = value_.data();
+        if (static_cast<size_t>(end - begin) < length || *begin != *word) return {false, begin};
+        for (size_t i = 1; i < length; ++i)
+            if (begin[i] != word[i]) return {false, begin};
+        return {true, begin + length};
     }
-    const size_t length = wordLength(begin, end);
-    return {length > 0, begin + length};
+    const size_t consumed = wordLength(begin, end);
+    return {consumed > 0, begin + consumed};
 }
 
 void WordToken::store(const char* begin, const char* end,
