@@ -1,5 +1,7 @@
 #include "values/dictionary.h"
 
+#include <emmintrin.h>
+
 #include <cassert>
 #include <cstring>
 #include <memory>
@@ -33,14 +35,31 @@ uint64_t lowestBucket(uint64_t buckets) noexcept {
     return static_cast<uint64_t>(__builtin_ctzll(buckets));
 }
 
-// The hash of a key: a key always ends in a NUL, so the walk up to the first NUL needs no length
-// test.
+inline uint64_t mixByte(uint64_t h, char byte) noexcept {
+    // The byte is taken as signed and sign-extended before the XOR: 0xC3 mixes in as
+    // 0xFFFFFFFFFFFFFFC3. This decides every key's bucket and so the iteration order.
+    return (h ^ static_cast<uint64_t>(static_cast<int64_t>(static_cast<signed char>(byte)))) *
+           kFnvPrime;
+}
+
+// The hash of a key. Most keys are inline: the 16 bytes of the inline buffer hold the key's NUL,
+// so one compare finds the first NUL, and the bytes before it are mixed without a test each.
+// Longer keys end in a NUL too, so the walk up to the first NUL needs no length test.
 uint64_t keyHash(const DynamicString& key) noexcept {
     uint64_t h = kFnvOffsetBasis;
-    for (const char* p = key.data(); *p != '\0'; ++p) {
-        h ^= static_cast<uint64_t>(static_cast<int64_t>(static_cast<signed char>(*p)));
-        h *= kFnvPrime;
+    const char* p = key.data();
+    if (key.isInline()) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const unsigned nuls = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_setzero_si128())));
+        const char* const end = p + __builtin_ctz(nuls | 0x10000u);
+        for (; end - p >= 4; p += 4) {
+            h = mixByte(mixByte(mixByte(mixByte(h, p[0]), p[1]), p[2]), p[3]);
+        }
+        for (; p != end; ++p) h = mixByte(h, *p);
+        return h;
     }
+    for (; *p != '\0'; ++p) h = mixByte(h, *p);
     return h;
 }
 
@@ -160,10 +179,7 @@ class DynamicDictionary::SideIndex {
 uint64_t DynamicDictionary::hash(const char* data, uint64_t length) noexcept {
     uint64_t h = kFnvOffsetBasis;
     for (const char* end = data + length; data != end && *data != '\0'; ++data) {
-        // The byte is taken as signed and sign-extended before the XOR: 0xC3 mixes in as
-        // 0xFFFFFFFFFFFFFFC3. This decides every key's bucket and so the iteration order.
-        h ^= static_cast<uint64_t>(static_cast<int64_t>(static_cast<signed char>(*data)));
-        h *= kFnvPrime;
+        h = mixByte(h, *data);
     }
     return h;
 }

@@ -45,19 +45,58 @@ struct ByteSet {
     }
 };
 
-// The standard conversions' grammar and errors, with the full error texts (the library's own
-// stoll only says "stoll"). errno is kept as the caller had it unless the conversion set it.
+// How a standard string-to-number conversion ended.
+enum class Conversion { Done, Invalid, OutOfRange };
+
+// The standard conversions' grammar: the result, and whether a number was read and whether it
+// was in range. errno is kept as the caller had it unless the conversion set it.
 template <class T, class Convert>
-T convertNumber(const char* text, Convert convert, const char* invalidText, const char* rangeText) {
+Conversion convertNumber(const char* text, Convert convert, T& result) {
     const int savedErrno = errno;
     errno = 0;
     char* end = nullptr;
-    const T result = convert(text, &end);
+    result = convert(text, &end);
     const int convertErrno = errno;
     if (convertErrno == 0) errno = savedErrno;
-    if (end == text) throw std::invalid_argument(invalidText);
-    if (convertErrno == ERANGE) throw std::out_of_range(rangeText);
+    if (end == text) return Conversion::Invalid;
+    if (convertErrno == ERANGE) return Conversion::OutOfRange;
+    return Conversion::Done;
+}
+
+// The standard conversions' errors, with the full error texts (the library's own stoll only says
+// "stoll").
+template <class T>
+T resultOrThrow(Conversion conversion, T result, const char* invalidText, const char* rangeText) {
+    if (conversion == Conversion::Invalid) throw std::invalid_argument(invalidText);
+    if (conversion == Conversion::OutOfRange) throw std::out_of_range(rangeText);
     return result;
+}
+
+Conversion readDouble(const char* text, double& result) {
+    return convertNumber<double>(
+        text, [](const char* t, char** end) { return std::strtod(t, end); }, result);
+}
+
+// Formulas convert captured decimal numbers on every message. A sign and up to 18 digits, the
+// common text, cannot overflow and is read here as strtoll would read it (which stops at the
+// first byte after the digits); anything else goes to strtoll.
+Conversion readInt64(const char* text, int base, int64_t& result) {
+    if (base == 10) {
+        const char* p = text;
+        const bool negative = *p == '-';
+        if (*p == '-' || *p == '+') ++p;
+        const char* const digits = p;
+        int64_t value = 0;
+        while (p - digits < 18 && static_cast<unsigned>(*p - '0') < 10) {
+            value = value * 10 + (*p++ - '0');
+        }
+        if (p != digits && static_cast<unsigned>(*p - '0') >= 10) {
+            result = negative ? -value : value;
+            return Conversion::Done;
+        }
+    }
+    return convertNumber<int64_t>(
+        text, [base](const char* t, char** end) { return std::strtoll(t, end, base); }, result);
 }
 
 // Copies up to 15 bytes with two overlapping fixed-size moves (or bytes for the shortest):
@@ -356,28 +395,30 @@ bool DynamicString::operator<(const Slice& other) const noexcept {
 std::string DynamicString::toStdString() const { return std::string(data()); }
 
 double DynamicString::toDouble() const {
-    return convertNumber<double>(
-        data(), [](const char* text, char** end) { return std::strtod(text, end); },
-        "invalid stod argument", "stod argument out of range");
+    double result = 0;
+    const Conversion conversion = readDouble(data(), result);
+    return resultOrThrow(conversion, result, "invalid stod argument", "stod argument out of range");
 }
 
 int64_t DynamicString::toInt64(int base) const {
-    // Formulas convert captured decimal numbers on every message. A sign and up to 18 digits,
-    // the common text, cannot overflow and is read here, as strtoll would read it (which stops
-    // at the first byte after the digits); anything else goes to strtoll.
-    if (base == 10) {
-        const char* p = data();
-        const bool negative = *p == '-';
-        if (*p == '-' || *p == '+') ++p;
-        const char* const digits = p;
-        int64_t value = 0;
-        while (p - digits < 18 && static_cast<unsigned>(*p - '0') < 10)
-            value = value * 10 + (*p++ - '0');
-        if (p != digits && static_cast<unsigned>(*p - '0') >= 10) return negative ? -value : value;
-    }
-    return convertNumber<int64_t>(
-        data(), [base](const char* text, char** end) { return std::strtoll(text, end, base); },
-        "invalid stoll argument", "stoll argument out of range");
+    int64_t result = 0;
+    const Conversion conversion = readInt64(data(), base, result);
+    return resultOrThrow(conversion, result, "invalid stoll argument",
+                         "stoll argument out of range");
+}
+
+bool DynamicString::tryToDouble(double& result) const noexcept {
+    double value = 0;
+    if (readDouble(data(), value) != Conversion::Done) return false;
+    result = value;
+    return true;
+}
+
+bool DynamicString::tryToInt64(int64_t& result, int base) const noexcept {
+    int64_t value = 0;
+    if (readInt64(data(), base, value) != Conversion::Done) return false;
+    result = value;
+    return true;
 }
 
 DynamicString makeString() { return DynamicString(); }

@@ -131,6 +131,9 @@ public:
     // std::out_of_range("stod argument out of range" / "stoll argument out of range").
     double toDouble() const;
     int64_t toInt64(int base = 10) const;
+    // The same conversions without exceptions: false, and the result unchanged, where they throw.
+    bool tryToDouble(double& result) const noexcept;
+    bool tryToInt64(int64_t& result, int base = 10) const noexcept;
 
 private:
     struct Heap {

@@ -450,6 +450,34 @@ TEST(DynamicStringTest, IntegerConversionTexts) {
     EXPECT_EQ(S("123").toInt64(), 123);
 }
 
+TEST(DynamicStringTest, ConversionsWithoutExceptionsAgreeWithTheThrowingOnes) {
+    const S texts[] = {"42",   " 42abc", "abc",        "",     "-",        "99999999999999999999",
+                       "+7",   "ff",     "0x1F",       "017",  "1e999",    "2.5x",
+                       "-0.25", ".",     "1e-400",     bytes("12\0 34", 6)};
+    for (const S& text : texts) {
+        for (const int base : {10, 8, 16}) {
+            int64_t number = -1;
+            try {
+                const int64_t expected = text.toInt64(base);
+                EXPECT_TRUE(text.tryToInt64(number, base)) << text << " base " << base;
+                EXPECT_EQ(number, expected) << text;
+            } catch (const std::exception&) {
+                EXPECT_FALSE(text.tryToInt64(number, base)) << text << " base " << base;
+                EXPECT_EQ(number, -1) << text;
+            }
+        }
+        double floating = -1;
+        try {
+            const double expected = text.toDouble();
+            EXPECT_TRUE(text.tryToDouble(floating)) << text;
+            EXPECT_EQ(floating, expected) << text;
+        } catch (const std::exception&) {
+            EXPECT_FALSE(text.tryToDouble(floating)) << text;
+            EXPECT_EQ(floating, -1) << text;
+        }
+    }
+}
+
 TEST(DynamicStringTest, DecimalIntegersReadAsStollReadsThem) {
     // Every digit count around the 18 that cannot overflow, with signs and what may follow.
     std::mt19937_64 random(1678);

@@ -4,10 +4,14 @@
 #include <libxml/xmlreader.h>
 
 #include <climits>
+#include <cstring>
 #include <exception>
 #include <iostream>
 #include <stdexcept>
 #include <utility>
+
+#include "normalizer/import/plain_xml_reader.h"
+#include "normalizer/import/xml_fields.h"
 
 namespace zv::siem::normalizer {
 namespace {
@@ -101,38 +105,15 @@ Dynamic::Dictionary readXmlAttributes(const XmlReaderHolder& holder) {
 }
 
 // Adds the element the reader is on to the dictionary and returns the element's own dictionary.
-// A repeated name turns the entry into a LIST, in document order.
 Dynamic::Dictionary& addElement(Dynamic::Dictionary& dictionary, XmlReaderHolder& holder) {
     Dynamic::String key = elementKey(holder);
-    Dynamic* existing = dictionary.findValue(key);
-    if (existing == nullptr) {
-        return dictionary.insert(std::move(key), Dynamic(readXmlAttributes(holder)))
-            .first->value.asDictionary();
-    }
-    if (existing->kind() != Dynamic::LIST) {
-        Dynamic::List list;
-        list.push_back(std::move(*existing));
-        *existing = Dynamic(std::move(list));
-    }
-    Dynamic::List& list = existing->asList();
-    list.push_back(Dynamic(readXmlAttributes(holder)));
-    return list.back().asDictionary();
+    return addXmlElement(dictionary, std::move(key), readXmlAttributes(holder));
 }
-
-// The key of an element's text.
-const utils::DictionaryKey kTextKey("!");
 
 void addText(Dynamic::Dictionary& dictionary, const XmlReaderHolder& holder, bool trim) {
     const xmlChar* value = xmlTextReaderConstValue(holder.reader());
     const char* bytes = value == nullptr ? "" : text(value);
-    if (Dynamic* existing = dictionary.findValue(kTextKey)) {
-        // Later texts of the level (separated by child elements or comments) go on untrimmed.
-        if (existing->kind() == Dynamic::STRING) existing->asString().append(bytes);
-        return;
-    }
-    Dynamic::String first(bytes);
-    Dynamic stored(trim ? trimXmlText(std::move(first)) : std::move(first));
-    dictionary.insert(kTextKey, utils::ArgRef<Dynamic>::move(stored));
+    addXmlText(dictionary, bytes, std::strlen(bytes), trim);
 }
 
 // Walks the nodes of the reader's current depth into the dictionary. It returns at the first
@@ -175,16 +156,6 @@ void initLibrary() {
 
 }  // namespace
 
-Dynamic::String trimXmlText(Dynamic::String text) {
-    constexpr const char* kBlanks = " \t\r\n";
-    if (text.empty()) return text;
-    const uint64_t last = text.findLastNotOf(kBlanks);
-    if (last == Dynamic::String::npos) return Dynamic::String();
-    text.erase(last + 1);
-    text.erase(0, text.findFirstNotOf(kBlanks));
-    return text;
-}
-
 Dynamic parseXml(const Dynamic::String& body, Dynamic::Dictionary& target, bool trim) {
     return parseXml(body.data(), body.length(), target, trim);
 }
@@ -192,6 +163,15 @@ Dynamic parseXml(const Dynamic::String& body, Dynamic::Dictionary& target, bool 
 Dynamic parseXml(const char* data, uint64_t length, Dynamic::Dictionary& target, bool trim) {
     // The library takes the length as an int: a longer body is not handed to it at all, and an
     // empty one has nothing to read.
+    if (length == 0 || length > static_cast<uint64_t>(INT_MAX)) return Dynamic(std::move(target));
+    // Most bodies are plain documents, which are read without the library at a small part of its
+    // cost and with the same result.
+    if (readPlainXml(data, length, target, trim)) return Dynamic(std::move(target));
+    return parseXmlWithLibrary(data, length, target, trim);
+}
+
+Dynamic parseXmlWithLibrary(const char* data, uint64_t length, Dynamic::Dictionary& target,
+                            bool trim) {
     if (length == 0 || length > static_cast<uint64_t>(INT_MAX)) return Dynamic(std::move(target));
     initLibrary();
     try {

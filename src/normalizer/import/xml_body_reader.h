@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "normalizer/import/xml_fields.h"
 #include "values/dynamic.h"
 
 namespace zv::siem::normalizer {
@@ -20,8 +21,9 @@ utils::Dynamic parseXml(const utils::Dynamic::String& body, utils::Dynamic::Dict
                         bool trim);
 utils::Dynamic parseXml(const char* data, uint64_t length, utils::Dynamic::Dictionary& target,
                         bool trim);
-
-// The text without spaces, tabs, carriage returns and line feeds at either end.
-utils::Dynamic::String trimXmlText(utils::Dynamic::String text);
+// The same through the library's pull reader whatever the document; parseXml reads plain
+// documents without it (plain_xml_reader.h) and gives the same.
+utils::Dynamic parseXmlWithLibrary(const char* data, uint64_t length,
+                                   utils::Dynamic::Dictionary& target, bool trim);
 
 }  // namespace zv::siem::normalizer

@@ -1,8 +1,10 @@
 #include "qzinterpreter/compiler/ir_generator.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "qzinterpreter/ast/plugin_registry.h"
 #include "qzinterpreter/compiler/compile_ast.h"
@@ -12,6 +14,53 @@ namespace zv::siem::qzinterpreter {
 namespace details {
 
 using utils::Dynamic;
+
+namespace {
+
+// Marks the copy after which each "$" variable is read no more. The compiler emits only forward
+// jumps, so no instruction before a copy runs after it; a program with any other jump (built by
+// hand) marks nothing. Plugins and the list statements may reach the record by other ways than
+// the variable opcodes, so no copy before one of them is marked.
+void markFinalCopies(const Program::Code& code, Program::Variables& variables) {
+    for (const Instruction& instruction : code) {
+        const OpcodeInfo* info = opcodeInfo(instruction.opcode);
+        if (info == nullptr || info->operand == OperandKind::Address) return;
+        if (info->operand == OperandKind::Distance && instruction.operand <= 0) return;
+    }
+    std::vector<bool> readLater(variables.size(), false);
+    for (size_t i = code.size(); i-- > 0;) {
+        const Instruction& instruction = code[i];
+        switch (static_cast<Opcode>(instruction.opcode)) {
+            case Opcode::CopyVar: {
+                const uint32_t source = instruction.secondId();
+                ProgramVariable& variable = variables[source];
+                if (!readLater[source] && source != instruction.firstId() &&
+                    variable.name.text().data()[0] == '$') {
+                    variable.finalCopyAt = i;
+                }
+                readLater[source] = true;
+                break;
+            }
+            case Opcode::PushVar:
+            case Opcode::VarIsNull:
+                readLater[static_cast<uint64_t>(instruction.operand)] = true;
+                break;
+            case Opcode::VarEqualsConst:
+                readLater[instruction.firstId()] = true;
+                break;
+            case Opcode::AppendProc:
+            case Opcode::RemoveProc:
+            case Opcode::CallFunction:
+            case Opcode::CallProcedure:
+                std::fill(readLater.begin(), readLater.end(), true);
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+}  // namespace
 
 IrGenerator::IrGenerator(uint64_t namespaceCount) : namespaceCount_(namespaceCount) {
     constants_.emplace_back();
@@ -25,6 +74,7 @@ Program IrGenerator::assemble(const AstNode* root, bool withClosingInstructions)
         code.push_back(instruction(Opcode::Halt, 0));
         code.push_back(instruction(Opcode::HaltWithResult, 0));
     }
+    markFinalCopies(code, variables_);
     return Program(std::move(code), std::move(pluginFunctions_), std::move(pluginProcedures_),
                    std::move(constants_), std::move(variables_), std::move(regexes_),
                    std::move(subnets_));

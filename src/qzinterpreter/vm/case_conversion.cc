@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 namespace zv::siem::qzinterpreter {
@@ -21,11 +22,48 @@ struct CaseMapCloser {
 using CaseConversion = int32_t (*)(const UCaseMap*, char*, int32_t, const char*, int32_t,
                                    UErrorCode*);
 
-Dynamic convertCase(const Dynamic::String& text, CaseConversion convert) {
-    if (!isValidUtf8(text.data(), text.length()) ||
-        text.length() >= static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) {
-        return {};
+// Whether the case map turns ASCII text into ASCII by the plain A-Z rule: in every language but
+// Turkish and Azerbaijani, whose dotted and dotless i map I and i out of ASCII.
+bool asciiMapsPlainly() {
+    static const bool plain = [] {
+        const std::string_view language = ucasemap_getLocale(caseMap());
+        const auto is = [&](std::string_view code) {
+            return language.substr(0, 2) == code && (language.size() == 2 || language[2] == '_');
+        };
+        return !is("tr") && !is("az");
+    }();
+    return plain;
+}
+
+// The plain mapping of ASCII text, as the case map gives it; false, with nothing made, when a
+// byte is not ASCII.
+template <char From, char To>
+bool mapAscii(const Dynamic::String& text, Dynamic& result) {
+    const char* in = text.data();
+    const uint64_t length = text.length();
+    for (uint64_t i = 0; i < length; ++i) {
+        if (static_cast<unsigned char>(in[i]) >= 0x80) return false;
     }
+    Dynamic::String mapped(in, length);
+    char* out = mapped.data();
+    for (uint64_t i = 0; i < length; ++i) {
+        if (out[i] >= From && out[i] <= static_cast<char>(From + 25)) {
+            out[i] = static_cast<char>(out[i] - From + To);
+        }
+    }
+    result = Dynamic(std::move(mapped));
+    return true;
+}
+
+Dynamic convertCase(const Dynamic::String& text, CaseConversion convert) {
+    if (text.length() >= static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) return {};
+    // Most texts are ASCII, and the library's call costs many times the mapping itself.
+    Dynamic ascii;
+    if (asciiMapsPlainly()) {
+        if (convert == ucasemap_utf8ToLower && mapAscii<'A', 'a'>(text, ascii)) return ascii;
+        if (convert == ucasemap_utf8ToUpper && mapAscii<'a', 'A'>(text, ascii)) return ascii;
+    }
+    if (!isValidUtf8(text.data(), text.length())) return {};
     UCaseMap* map = caseMap();
     const auto length = static_cast<int32_t>(text.length());
     std::vector<char> buffer(text.length() + 1, '\0');

@@ -108,12 +108,9 @@ void convertToNumber(VmState& state, int base) {
             }
             break;
         case Dynamic::STRING: {
+            // Texts that are no number are common ("-" for a missing port): no exception.
             int64_t number;
-            try {
-                number = value.asString().toInt64(base);
-            } catch (...) {
-                break;
-            }
+            if (!value.asString().tryToInt64(number, base)) break;
             stack.replaceTopWithValue(Dynamic(number));
             return;
         }
@@ -213,9 +210,7 @@ void VirtualMachine::execToFloat(const Instruction&, VmState& state) {
     }
     if (value.kind() == Dynamic::STRING) {
         double number;
-        try {
-            number = value.asString().toDouble();
-        } catch (...) {
+        if (!value.asString().tryToDouble(number)) {
             stack.replaceTopWithReference(&state.program->nilConstant());
             return;
         }

@@ -18,9 +18,15 @@
 namespace zv::siem::qzinterpreter {
 
 struct ProgramVariable {
+    static constexpr uint64_t kNoFinalCopy = ~uint64_t{0};
+
     uint64_t namespaceIndex = 0;
     // Hashed once, when the program is built: loads and stores look it up without hashing.
     utils::DictionaryKey name;
+    // For a "$" variable, the position in the code of the CopyVar after which the formula reads it
+    // no more; kNoFinalCopy when there is none. The runner drops every "$" field once the formula
+    // has run, so that copy may move the value instead (see VirtualMachine::execCopyVar).
+    uint64_t finalCopyAt = kNoFinalCopy;
 };
 
 class Program {

@@ -5,6 +5,7 @@
 
 #include "qzinterpreter/vm/namespace_lookup.h"
 #include "qzinterpreter/vm/virtual_machine.h"
+#include "values/ascii.h"
 
 namespace zv::siem::qzinterpreter {
 
@@ -42,7 +43,10 @@ ArgRef<Dynamic> takeAt(ValueStack& stack, uint64_t depth) noexcept {
 }
 
 // The top entry (the container, its key already removed) becomes the found element: moved out
-// when the stack owns the container, copied otherwise; NIL when nothing was found.
+// when the stack owns the container; otherwise the container is a variable's value or a constant,
+// which outlives the expression, and the entry refers to the element inside it (whoever needs a
+// value of its own copies it then, so a path into a large value copies nothing on the way). NIL
+// when nothing was found.
 void replaceContainer(VmState& state, const Dynamic* found) {
     ValueStack& stack = state.stack;
     if (found == nullptr) {
@@ -50,7 +54,7 @@ void replaceContainer(VmState& state, const Dynamic* found) {
     } else if (stack.ownedTop() != nullptr) {
         stack.replaceTopWithValue(std::move(*const_cast<Dynamic*>(found)));
     } else {
-        stack.replaceTopWithValue(*found);
+        stack.replaceTopWithReference(found);
     }
 }
 
@@ -88,7 +92,7 @@ bool equalsLowered(const Dynamic::String& key, const Dynamic::String& lowered) n
     if (key.length() != lowered.length()) return false;
     for (uint64_t i = 0; i < key.length(); ++i) {
         char c = key[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        c = utils::toAsciiLower(c);
         if (c != lowered[i]) return false;
     }
     return true;
@@ -119,13 +123,22 @@ void VirtualMachine::execStoreVar(const Instruction& instruction, VmState& state
 
 void VirtualMachine::execCopyVar(const Instruction& instruction, VmState& state) {
     const ProgramVariable& destination = variableAt(state, instruction.firstId());
-    const Dynamic* source = findVariable(state, variableAt(state, instruction.secondId()));
+    const ProgramVariable& sourceVariable = variableAt(state, instruction.secondId());
+    Dynamic* source = findVariable(state, sourceVariable);
     Dynamic::Dictionary& ns = state.namespaceAt(destination.namespaceIndex);
     if (source == nullptr) {
         ns.erase(destination.name);
-    } else {
-        ns.insertOrAssign(destination.name, ArgRef<Dynamic>::copy(*source));
+        return;
     }
+    // The last read of a "$" variable takes its value instead of copying it: nothing reads the
+    // variable afterwards, and the runner drops it when the formula is done. Only in the outermost
+    // run (a sub-message's formula runs while the outer one still may read the record) and with
+    // an empty stack (no entry refers to the value).
+    const bool final = sourceVariable.finalCopyAt ==
+                           static_cast<uint64_t>(&instruction - state.codeBegin) &&
+                       state.outermost && state.stack.empty();
+    ns.insertOrAssign(destination.name,
+                      final ? ArgRef<Dynamic>::move(*source) : ArgRef<Dynamic>::copy(*source));
 }
 
 void VirtualMachine::execVarEqualsConst(const Instruction& instruction, VmState& state) {

@@ -27,9 +27,23 @@ VmState::VmState(const Program& program, Dynamic::Dictionary* const* namespacesB
       codeEnd(program.code().data() + program.code().size()),
       abortAt(codeEnd - (program.code().size() >= 2 ? 2 : program.code().size())) {}
 
+namespace {
+
+// The runs of the machine under way on this thread.
+thread_local uint32_t runsUnderWay = 0;
+
+struct RunCounter {
+    RunCounter() noexcept { ++runsUnderWay; }
+    ~RunCounter() { --runsUnderWay; }
+};
+
+}  // namespace
+
 int32_t VirtualMachine::run(const Program& program, Dynamic::Dictionary* const* namespacesBegin,
                             Dynamic::Dictionary* const* namespacesEnd, VmCallContext* context) {
+    const RunCounter counter;
     VmState state(program, namespacesBegin, namespacesEnd, context);
+    state.outermost = runsUnderWay == 1;
     while (state.ip != state.codeEnd) {
         const Instruction& instruction = *state.ip++;
         const uint32_t slot = static_cast<uint32_t>(instruction.opcode);

@@ -98,6 +98,9 @@ struct VmState {
     const Instruction* abortAt;
     // What the run returns: 0 unless a halt ended it.
     int32_t exitCode = 0;
+    // No other run of the machine is under way on this thread (this run was not started by a
+    // plugin of another).
+    bool outermost = true;
     FlagLevels outerFlags;
 
     // No check against the end of the range.

@@ -134,5 +134,25 @@ TEST(SubmessageTraceTest, InnerTextTokensTraceOnTheOuterMessagesLine) {
     EXPECT_EQ(trace.str(), "!2:0,3;!3:5,4;!4:4,5;!5;\n");
 }
 
+// The last read of a "$" variable in a formula may take the value (the runner drops it
+// afterwards), but not in a sub-message's formula: the outer formula still reads the record.
+TEST(SubmessageTest, InnerFormulaLeavesTheOuterFieldsItReads) {
+    const Json outerFormula =
+        statements({timeFrom("$ts"),
+                    statementCall("submessage", {text("JSON"), text("inner_copy"), text("{}")}),
+                    assign("after", var("$x"))});
+    const LoadedRules loaded = loadRulesText(
+        rulesFile({{"", structuredGraph("JSON", outerFormula)},
+                   {"inner_copy", structuredGraph("JSON", assign("inner", var("$x")))}}));
+    NormalizerRunner runner = makeBasicRunner(loaded);
+    const Outcome outcome = normalizeMessage(
+        runner, R"({"mime":"JSON","body":)" + quote(R"({"ts":0,"x":"the outer value"})") + "}");
+    EXPECT_EQ(outcome.status, NormalizationStatus::Normalized);
+    EXPECT_NE(outcome.event.find(R"("inner":"the outer value")"), std::string::npos)
+        << outcome.event;
+    EXPECT_NE(outcome.event.find(R"("after":"the outer value")"), std::string::npos)
+        << outcome.event;
+}
+
 }  // namespace
 }  // namespace zv::siem::normalizer::testing

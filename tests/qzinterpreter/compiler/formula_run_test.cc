@@ -200,5 +200,36 @@ const FormulaCase kListStatements[] = {
 INSTANTIATE_TEST_SUITE_P(ListStatements, FormulaRunTest, ::testing::ValuesIn(kListStatements),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The last read of a "$" variable takes its value when it is a plain copy: the variable is left
+// empty (the runner drops every "$" field afterwards). Any later read, a plugin or list statement
+// after it, a branch that may read it later, or a name without "$" keeps it.
+const FormulaCase kFinalCopies[] = {
+    {"LastCopyOfADollarVariableMovesIt", set("d", var("$e")), R"({"$e":{"x":[1,2]}})",
+     R"({"$e":{},"d":{"x":[1,2]}})"},
+    {"LastCopyMovesAText", set("d", var("$t")), R"({"$t":"a text longer than fifteen bytes"})",
+     R"({"$t":"","d":"a text longer than fifteen bytes"})"},
+    {"OnlyTheLastOfTwoCopiesMoves", statements({set("d", var("$e")), set("f", var("$e"))}),
+     R"({"$e":[1]})", R"({"$e":[],"d":[1],"f":[1]})"},
+    {"AReadAfterwardsKeepsIt", statements({set("d", var("$e")), set("f", index(var("$e"), text("x")))}),
+     R"({"$e":{"x":1}})", R"({"$e":{"x":1},"d":{"x":1},"f":1})"},
+    {"ANameWithoutTheDollarIsCopied", set("d", var("e")), R"({"e":[1]})", R"({"e":[1],"d":[1]})"},
+    {"CopyToItselfStays", set("$e", var("$e")), R"({"$e":[1]})", R"({"$e":[1]})"},
+    {"AListStatementAfterwardsKeepsIt",
+     statements({set("d", var("$e")), statementCall("append", {varRef("l"), number(1)})}),
+     R"({"$e":[1]})", R"({"$e":[1],"d":[1],"l":[1]})"},
+    {"APluginAfterwardsKeepsIt",
+     statements({set("d", var("$e")), set("r", call("pair", {number(1), text("b")}))}),
+     R"({"$e":[1]})", R"({"$e":[1],"d":[1],"r":[1,"b"]})"},
+    {"ABranchThatMayReadLaterKeepsIt",
+     statementIf(var("c"), statements({set("d", var("$e"))}), statements({set("f", var("$e"))})),
+     R"({"c":true,"$e":[1]})",
+     R"({"c":true,"$e":[1],"d":[1]})"},
+    {"TheLastBranchMovesIt",
+     statementIf(var("c"), statements({set("d", var("$e"))}), statements({set("f", var("$e"))})),
+     R"({"c":false,"$e":[1]})", R"({"c":false,"$e":[],"f":[1]})"},
+};
+INSTANTIATE_TEST_SUITE_P(FinalCopies, FormulaRunTest, ::testing::ValuesIn(kFinalCopies),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace zv::siem::qzinterpreter::testing

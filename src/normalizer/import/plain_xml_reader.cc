@@ -1,0 +1,404 @@
+#include "normalizer/import/plain_xml_reader.h"
+
+#include <libxml/uri.h>
+
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "normalizer/import/xml_fields.h"
+
+namespace zv::siem::normalizer {
+
+namespace {
+
+using utils::ArgRef;
+using utils::Dynamic;
+
+// Deeper documents, and longer names, are left to the library, which has limits of its own.
+constexpr int kMaxDepth = 128;
+constexpr size_t kMaxNameLength = 256;
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+
+// The blank bytes of a text node as the library tells them (a character reference can give a
+// carriage return); a text of them alone is no text node for the walk.
+bool isTextBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+bool isNameStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+
+bool isNameChar(char c) { return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
+
+// A code point the document may hold (XML's Char production).
+bool isXmlChar(uint32_t c) {
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+           (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+void appendUtf8(std::string& out, uint32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+struct Attribute {
+    std::string_view name;
+    std::string value;
+};
+
+// A recursive descent over the document that gives up, returning false, at the first thing that
+// is not plain. Texts are decoded into one reused buffer.
+class PlainReader {
+  public:
+    PlainReader(const char* data, uint64_t length, bool trim)
+        : p_(data), end_(data + length), trim_(trim) {}
+
+    // The whole document: the prolog, the root element (its name and dictionary), and nothing
+    // but blanks after it.
+    bool read(std::string_view& rootName, Dynamic::Dictionary& root) {
+        if (!prolog() || !element(0, rootName, root)) return false;
+        skipBlanks();
+        return p_ == end_;
+    }
+
+  private:
+    bool at(std::string_view text) const {
+        return static_cast<size_t>(end_ - p_) >= text.size() &&
+               std::memcmp(p_, text.data(), text.size()) == 0;
+    }
+
+    bool skipBlanks() {
+        const char* start = p_;
+        while (p_ != end_ && isBlank(*p_)) ++p_;
+        return p_ != start;
+    }
+
+    bool name(std::string_view& out) {
+        const char* start = p_;
+        if (p_ == end_ || !isNameStart(*p_)) return false;
+        while (p_ != end_ && isNameChar(*p_)) ++p_;
+        if (static_cast<size_t>(p_ - start) > kMaxNameLength) return false;
+        out = std::string_view(start, static_cast<size_t>(p_ - start));
+        return true;
+    }
+
+    // An optional XML declaration (version 1.0; optionally the encoding UTF-8 and a standalone
+    // flag, in that order), then blanks before the root element.
+    bool prolog() {
+        if (at("<?xml") && end_ - p_ > 5 && isBlank(p_[5])) {
+            p_ += 5;
+            std::string_view key;
+            std::string value;
+            skipBlanks();
+            if (!pseudoAttribute(key, value) || key != "version" || value != "1.0") return false;
+            for (const std::string_view optional : {"encoding", "standalone"}) {
+                const char* before = p_;
+                if (!skipBlanks() || at("?>")) break;
+                if (!pseudoAttribute(key, value)) return false;
+                if (key != optional) {
+                    if (optional == "standalone" || key != "standalone") return false;
+                    p_ = before;  // no encoding: read the standalone flag in the next turn
+                    continue;
+                }
+                if (key == "encoding" && !isUtf8Name(value)) return false;
+                if (key == "standalone" && value != "yes" && value != "no") return false;
+            }
+            skipBlanks();
+            if (!at("?>")) return false;
+            p_ += 2;
+        }
+        skipBlanks();
+        return true;
+    }
+
+    static bool isUtf8Name(const std::string& value) {
+        return value.size() == 5 && (value[0] | 0x20) == 'u' && (value[1] | 0x20) == 't' &&
+               (value[2] | 0x20) == 'f' && value[3] == '-' && value[4] == '8';
+    }
+
+    // name Eq quoted-value, as in the XML declaration (plain ASCII values only).
+    bool pseudoAttribute(std::string_view& key, std::string& value) {
+        if (!name(key)) return false;
+        skipBlanks();
+        if (p_ == end_ || *p_ != '=') return false;
+        ++p_;
+        skipBlanks();
+        if (p_ == end_ || (*p_ != '"' && *p_ != '\'')) return false;
+        const char quote = *p_++;
+        const char* start = p_;
+        while (p_ != end_ && *p_ != quote) {
+            if (!isNameChar(*p_)) return false;
+            ++p_;
+        }
+        if (p_ == end_) return false;
+        value.assign(start, p_);
+        ++p_;
+        return true;
+    }
+
+    // Decodes one character or entity reference after its '&' into out.
+    bool reference(std::string& out) {
+        static constexpr std::pair<std::string_view, char> kEntities[] = {
+            {"lt;", '<'}, {"gt;", '>'}, {"amp;", '&'}, {"quot;", '"'}, {"apos;", '\''}};
+        for (const auto& [entity, c] : kEntities) {
+            if (at(entity)) {
+                p_ += entity.size();
+                out += c;
+                return true;
+            }
+        }
+        if (p_ == end_ || *p_ != '#') return false;
+        ++p_;
+        const bool hex = p_ != end_ && *p_ == 'x';
+        if (hex) ++p_;
+        uint32_t code = 0;
+        int digits = 0;
+        for (; p_ != end_ && *p_ != ';'; ++p_, ++digits) {
+            const char c = *p_;
+            uint32_t digit;
+            if (c >= '0' && c <= '9') {
+                digit = static_cast<uint32_t>(c - '0');
+            } else if (hex && (c | 0x20) >= 'a' && (c | 0x20) <= 'f') {
+                digit = static_cast<uint32_t>((c | 0x20) - 'a' + 10);
+            } else {
+                return false;
+            }
+            if (digits >= 7) return false;
+            code = code * (hex ? 16 : 10) + digit;
+        }
+        if (p_ == end_ || digits == 0 || !isXmlChar(code)) return false;
+        ++p_;
+        appendUtf8(out, code);
+        return true;
+    }
+
+    // Copies one UTF-8 sequence of a character the document may hold.
+    bool multibyte(std::string& out) {
+        const auto* s = reinterpret_cast<const unsigned char*>(p_);
+        const auto left = static_cast<size_t>(end_ - p_);
+        uint32_t code;
+        size_t size;
+        if (s[0] >= 0xC2 && s[0] <= 0xDF) {
+            size = 2;
+            code = s[0] & 0x1Fu;
+        } else if (s[0] >= 0xE0 && s[0] <= 0xEF) {
+            size = 3;
+            code = s[0] & 0x0Fu;
+        } else if (s[0] >= 0xF0 && s[0] <= 0xF4) {
+            size = 4;
+            code = s[0] & 0x07u;
+        } else {
+            return false;
+        }
+        if (left < size) return false;
+        for (size_t i = 1; i < size; ++i) {
+            if ((s[i] & 0xC0) != 0x80) return false;
+            code = (code << 6) | (s[i] & 0x3Fu);
+        }
+        // Overlong forms and values beyond U+10FFFF; surrogates and the non-characters fail the
+        // character test.
+        if ((size == 3 && code < 0x800) || (size == 4 && code < 0x10000) || !isXmlChar(code)) {
+            return false;
+        }
+        out.append(p_, size);
+        p_ += size;
+        return true;
+    }
+
+    // Character data up to the next '<' (or the end), decoded into text_.
+    bool characterData() {
+        text_.clear();
+        while (p_ != end_ && *p_ != '<') {
+            const char* run = p_;
+            while (p_ != end_ && isPlainTextByte(*p_)) ++p_;
+            text_.append(run, p_);
+            if (p_ == end_ || *p_ == '<') break;
+            const char c = *p_;
+            if (static_cast<unsigned char>(c) >= 0x80) {
+                if (!multibyte(text_)) return false;
+            } else if (c == '&') {
+                ++p_;
+                if (!reference(text_)) return false;
+            } else if (c == '>') {
+                // "]]>" may not stand in content. A text follows a tag, so two bytes precede it.
+                if (p_[-1] == ']' && p_[-2] == ']') return false;
+                text_ += c;
+                ++p_;
+            } else {
+                return false;  // a control byte other than a tab or a line feed
+            }
+        }
+        return true;
+    }
+
+    // The bytes that character data copies as they are.
+    static bool isPlainTextByte(char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return (b >= 0x20 && b < 0x80 && c != '<' && c != '&' && c != '>') || c == '\t' ||
+               c == '\n';
+    }
+
+    // A quoted attribute value: literal blanks become spaces, references are decoded.
+    bool attributeValue(std::string& value) {
+        if (p_ == end_ || (*p_ != '"' && *p_ != '\'')) return false;
+        const char quote = *p_++;
+        value.clear();
+        while (p_ != end_ && *p_ != quote) {
+            const char c = *p_;
+            if (static_cast<unsigned char>(c) >= 0x80) {
+                if (!multibyte(value)) return false;
+            } else if (c == '&') {
+                ++p_;
+                if (!reference(value)) return false;
+            } else if (c == '<' ||
+                       (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n')) {
+                return false;
+            } else {
+                value += isBlank(c) ? ' ' : c;
+                ++p_;
+            }
+        }
+        if (p_ == end_) return false;
+        ++p_;
+        return true;
+    }
+
+    // A namespace name the library takes without a word: a URI with a scheme, and not one of the
+    // two names reserved for the xml and xmlns prefixes.
+    static bool isPlainNamespace(const std::string& uri) {
+        if (uri.empty() || uri == "http://www.w3.org/XML/1998/namespace" ||
+            uri == "http://www.w3.org/2000/xmlns/") {
+            return false;
+        }
+        xmlURIPtr parsed = xmlParseURI(uri.c_str());
+        const bool absolute = parsed != nullptr && parsed->scheme != nullptr;
+        if (parsed != nullptr) xmlFreeURI(parsed);
+        return absolute;
+    }
+
+    // The attributes of a start tag, up to its '>' or "/>": namespace declarations first, then
+    // the others, each in document order, as the library walk visits them.
+    bool attributes(std::vector<Attribute>& declarations, std::vector<Attribute>& others) {
+        while (true) {
+            const bool blanks = skipBlanks();
+            if (p_ == end_) return false;
+            if (*p_ == '>' || *p_ == '/') return true;
+            if (!blanks) return false;
+            Attribute attribute;
+            if (!name(attribute.name)) return false;
+            bool declaration = attribute.name == "xmlns";
+            if (p_ != end_ && *p_ == ':') {
+                // Only a prefix declaration may have a prefix.
+                std::string_view prefix;
+                ++p_;
+                if (!declaration || !name(prefix) || prefix == "xml" || prefix == "xmlns") {
+                    return false;
+                }
+                attribute.name = std::string_view(attribute.name.data(),
+                                                  static_cast<size_t>(p_ - attribute.name.data()));
+            }
+            skipBlanks();
+            if (p_ == end_ || *p_ != '=') return false;
+            ++p_;
+            skipBlanks();
+            const char* rawValue = p_;
+            if (!attributeValue(attribute.value)) return false;
+            // The library keeps an ampersand of a namespace name as a character reference.
+            if (declaration && (std::memchr(rawValue, '&', static_cast<size_t>(p_ - rawValue)) ||
+                                !isPlainNamespace(attribute.value))) {
+                return false;
+            }
+            for (const std::vector<Attribute>* seen : {&declarations, &others}) {
+                for (const Attribute& earlier : *seen) {
+                    if (earlier.name == attribute.name) return false;
+                }
+            }
+            (declaration ? declarations : others).push_back(std::move(attribute));
+        }
+    }
+
+    // The element at the '<' of its start tag: its name and its dictionary (attributes, child
+    // elements, text), read to the end of its end tag.
+    bool element(int depth, std::string_view& elementName, Dynamic::Dictionary& fields) {
+        if (depth > kMaxDepth || p_ == end_ || *p_ != '<') return false;
+        ++p_;
+        if (!name(elementName) || (p_ != end_ && *p_ == ':')) return false;
+        std::vector<Attribute> declarations;
+        std::vector<Attribute> others;
+        if (!attributes(declarations, others)) return false;
+        for (const std::vector<Attribute>* list : {&declarations, &others}) {
+            for (const Attribute& attribute : *list) {
+                Dynamic::String key("@");
+                key.append(attribute.name.data(), attribute.name.size());
+                Dynamic value(Dynamic::String(attribute.value.data(), attribute.value.size()));
+                fields.insert(ArgRef<Dynamic::String>::move(key), ArgRef<Dynamic>::move(value));
+            }
+        }
+        if (*p_ == '/') {
+            ++p_;
+            if (p_ == end_ || *p_ != '>') return false;
+            ++p_;
+            return true;
+        }
+        ++p_;
+        return content(depth, elementName, fields);
+    }
+
+    // Texts and child elements up to the element's end tag, which is read too.
+    bool content(int depth, std::string_view elementName, Dynamic::Dictionary& fields) {
+        while (true) {
+            if (!characterData()) return false;
+            if (p_ == end_) return false;
+            bool blank = true;
+            for (const char c : text_) blank = blank && isTextBlank(c);
+            if (!blank) addXmlText(fields, text_.data(), text_.size(), trim_);
+            if (end_ - p_ >= 2 && p_[1] == '/') {
+                p_ += 2;
+                std::string_view closing;
+                if (!name(closing) || closing != elementName) return false;
+                skipBlanks();
+                if (p_ == end_ || *p_ != '>') return false;
+                ++p_;
+                return true;
+            }
+            std::string_view childName;
+            Dynamic::Dictionary child;
+            if (!element(depth + 1, childName, child)) return false;
+            addXmlElement(fields, Dynamic::String(childName.data(), childName.size()),
+                          std::move(child));
+        }
+    }
+
+    const char* p_;
+    const char* const end_;
+    const bool trim_;
+    std::string text_;
+};
+
+}  // namespace
+
+bool readPlainXml(const char* data, uint64_t length, Dynamic::Dictionary& target, bool trim) {
+    std::string_view rootName;
+    Dynamic::Dictionary root;
+    if (!PlainReader(data, length, trim).read(rootName, root)) return false;
+    Dynamic::String key("$");
+    key.append(rootName.data(), rootName.size());
+    addXmlElement(target, std::move(key), std::move(root));
+    return true;
+}
+
+}  // namespace zv::siem::normalizer
