@@ -32,19 +32,15 @@ constexpr int64_t kTimeDeltas[8] = {0, 1, -1, 3600, 86400 * 366, -86400 * 366 * 
 constexpr const char* kReceiveTimes[8] = {nullptr, "2019-03-12T10:11:12Z", "0000-01-01T00:00:00Z",
                                           "1970-01-01T00:00:00Z", "9999-12-31T23:59:59Z",
                                           "2024-02-29T00:00:00Z", "abcd-01-01", "2019"};
+// clang-format on
 
 // The recognizers in the order of the format ids.
 using Recognizer = int64_t (*)(const char* begin, const char* end);
 constexpr Recognizer kRecognizers[] = {
-    &core::DateTimeSyslogToken::recognize,          &core::DateTimeWindowsCimToken::recognize,
-    &core::DateTimeIso8601Token::recognize,         &core::DateTimeMmDdYyHhMmSsToken::recognize,
-    &core::DateTimeYyMmDdHhMmSsToken::recognize,    &core::DateTimeSyslogNexusToken::recognize,
-    &core::DateTimeSyslogHuaweiToken::recognize,    &core::DateTimeCheckpointOpsecToken::recognize,
-    &core::DateTimeSapToken::recognize,             &core::DateTimeSedoToken::recognize,
-    &core::DateTimeDdMmYyHhMmSsToken::recognize,    &core::DateTimeSapPoToken::recognize,
+#define BRENNICK_DATETIME_RECOGNIZER(id, Name, Token) &core::Token::recognize,
+    BRENNICK_DATETIME_LAYOUTS(BRENNICK_DATETIME_RECOGNIZER)
+#undef BRENNICK_DATETIME_RECOGNIZER
 };
-// clang-format on
-static_assert(std::size(kRecognizers) == core::kDatetimeFormatCount);
 
 Dynamic::Dictionary makeRecord(uint8_t zone, uint8_t delta, uint8_t receive) {
     Dynamic::Dictionary corrections;

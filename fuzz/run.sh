@@ -47,8 +47,9 @@ mkdir -p "$work" "$findings"
 corpora=("$work" "fuzz/corpus/$target")
 if [ -d "fuzz/regressions/$target" ]; then corpora+=("fuzz/regressions/$target"); fi
 
-# Per-target limits. The walk is exponential on some graphs with cycles (its target cuts their
-# bodies short); a time-out of either walking target is reported as a finding, not waited out.
+# Per-target limits. The traced walk is exponential on some graphs with cycles (its target cuts
+# their bodies short); a time-out of either walking target is reported as a finding, not waited
+# out.
 timeout=30
 max_len=16384
 case "$target" in

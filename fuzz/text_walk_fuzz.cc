@@ -3,10 +3,10 @@
 // body walked through each, plain and traced, over a record with a receive time; what the path's
 // tokens stored must write as an event would. Graphs that the builders refuse end the input.
 //
-// Some graphs with a cycle make the walk exponential in the body's length (two consuming
-// vertices that are each other's children, with no END reachable); until the walk remembers the
-// positions it has explored, a graph with a cycle only gets bodies of up to kMaxCyclicBodyBytes,
-// so that it costs milliseconds, not hours.
+// The plain walk is bounded by child links times positions whatever the graph. The traced walk
+// reports every attempt and so stays exponential in the body's length on some graphs with a cycle
+// (two consuming vertices that are each other's children, with no END reachable): it only walks
+// bodies of up to kMaxTracedCyclicBodyBytes through a graph with a cycle.
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -28,7 +28,7 @@ using zv::siem::utils::Dynamic;
 
 namespace {
 
-constexpr size_t kMaxCyclicBodyBytes = 16;
+constexpr size_t kMaxTracedCyclicBodyBytes = 16;
 
 // Whether some vertex can reach itself through the adjacency lists (an iterative depth-first
 // search with the three colours; ids that name no vertex are passed over).
@@ -72,8 +72,8 @@ Dynamic::Dictionary makeRecord() {
     return record;
 }
 
-// The record written as the event writer writes it; a DATETIME it cannot write throws, which
-// would end the tool's run.
+// The record written as the event writer writes it: nothing a walk stores may make the writer
+// throw, which would end the tool's run.
 void writeRecord(const Dynamic::Dictionary& record) {
     std::string written;
     zv::siem::utils::writeCompactJson(record, written);
@@ -109,17 +109,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         const zv::siem::normalizer::logparser::ParseGraph graph =
             zv::siem::normalizer::logparser::loadParseGraph(graphValue);
-        if (bodyBytes.size() > kMaxCyclicBodyBytes && hasCycle(graph)) return 0;
         plain = zv::siem::normalizer::buildTextNormalizer(graph, 0);
-        traced = zv::siem::normalizer::buildTextNormalizer(graph, 1);
+        if (bodyBytes.size() <= kMaxTracedCyclicBodyBytes || !hasCycle(graph)) {
+            traced = zv::siem::normalizer::buildTextNormalizer(graph, 1);
+        }
     } catch (const std::runtime_error&) {
         return 0;  // a graph that the loader or the builders refuse
     } catch (const std::out_of_range&) {
         return 0;  // a graph without vertices, as the builders document
     }
-    if (plain == nullptr || traced == nullptr) return 0;
+    if (plain == nullptr) return 0;
     // The walk and the stores throw nothing: an exception here escapes and is a finding.
     walkPlain(*plain, body);
-    walkTraced(*traced, body);
+    if (traced != nullptr) walkTraced(*traced, body);
     return 0;
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "values/ascii.h"
 #include "values/calendar.h"
 #include "values/dynamic_string.h"
 
@@ -97,13 +98,13 @@ bool localFromComponents(int32_t year, int32_t month, int32_t day, int32_t hour,
 // Saturates at the 64-bit limits instead of overflowing. Returns false when no digit follows.
 bool scanInteger(const char*& p, int64_t& out) {
     const char* s = p;
-    while (*s == ' ' || (*s >= '\t' && *s <= '\r')) ++s;
+    while (isAsciiSpace(*s)) ++s;
     bool negative = false;
     if (*s == '+' || *s == '-') negative = *s++ == '-';
-    if (*s < '0' || *s > '9') return false;
+    if (!isAsciiDigit(*s)) return false;
     int64_t v = 0;
     bool saturated = false;
-    for (; *s >= '0' && *s <= '9'; ++s) {
+    for (; isAsciiDigit(*s); ++s) {
         const int digit = *s - '0';
         // Accumulate toward the sign so that the smallest 64-bit value is reachable.
         if (!saturated && (__builtin_mul_overflow(v, 10, &v) ||

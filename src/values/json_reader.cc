@@ -17,6 +17,8 @@
 #include <system_error>
 #include <utility>
 
+#include "values/ascii.h"
+
 namespace zv::siem::utils {
 namespace {
 
@@ -124,10 +126,8 @@ Dynamic* sharedNil() {
 
 bool isTrimmed(char c) noexcept { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-bool isDigit(char c) noexcept { return c >= '0' && c <= '9'; }
-
 bool isNumberByte(char c) noexcept {
-    return isDigit(c) || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
+    return isAsciiDigit(c) || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
 }
 
 // The integer through the nearest double, truncated; doubles of 2^63 and more saturate.
@@ -146,7 +146,7 @@ int64_t integerValue(int64_t value) noexcept {
 bool atLeastOne(const char* text, const char* end) noexcept {
     const char* c = text + (*text == '-');
     int64_t power = -1;  // of the first significant digit, before the exponent
-    for (; c != end && isDigit(*c); ++c) {
+    for (; c != end && isAsciiDigit(*c); ++c) {
         if (power >= 0 || *c != '0') ++power;
     }
     if (power < 0 && c != end && *c == '.') {

@@ -173,20 +173,6 @@ TEST(OptionsTest, ReadsIterationCountsAsA32BitUnsignedLong) {
     }
 }
 
-TEST(OptionsTest, ComparesMimeNamesByAsciiCaseOnly) {
-    const auto equal = [](const std::string& a, const std::string& b) {
-        return equalsIgnoreCase(a.data(), a.data() + a.size(), b.data(), b.data() + b.size());
-    };
-    EXPECT_TRUE(equal("", ""));
-    EXPECT_TRUE(equal("Text/PLAIN", "text/plain"));
-    EXPECT_FALSE(equal("text", "text/plain"));
-    EXPECT_FALSE(equal("text/plain", "text"));
-    EXPECT_FALSE(equal("\xC9", "\xE9"));  // É and é in Latin-1: not folded
-    EXPECT_TRUE(equal("\xC9", "\xC9"));
-    EXPECT_FALSE(equal("@", "`"));  // 0x40 and 0x60 differ by the case bit only
-    EXPECT_FALSE(equal("[", "{"));
-}
-
 TEST(OptionsTest, WritesHelpByteForByte) {
     CliOptions options;
     const Parser parser = makeCommandLineParser(options);

@@ -3,7 +3,9 @@
 #include <stdexcept>
 
 #include "brennick/src/version.h"
+#include "normalizer/interfaces/message_type.h"
 #include "qzinterpreter/vm/version.h"
+#include "values/ascii.h"
 
 namespace zv::siem::brennick {
 
@@ -58,10 +60,7 @@ void onMimeOption(CliOptions& options, const std::string& value) {
 
 uint32_t parseIterationCount(const std::string& value) {
     size_t at = 0;
-    // The blanks of the C locale's isspace.
-    while (at < value.size() && (value[at] == ' ' || (value[at] >= '\t' && value[at] <= '\r'))) {
-        ++at;
-    }
+    while (at < value.size() && utils::isAsciiSpace(value[at])) ++at;
     bool negative = false;
     if (at < value.size() && (value[at] == '+' || value[at] == '-')) {
         negative = value[at] == '-';
@@ -70,7 +69,7 @@ uint32_t parseIterationCount(const std::string& value) {
     const size_t digits = at;
     uint64_t number = 0;
     bool tooLarge = false;
-    for (; at < value.size() && value[at] >= '0' && value[at] <= '9'; ++at) {
+    for (; at < value.size() && utils::isAsciiDigit(value[at]); ++at) {
         number = number * 10 + static_cast<uint64_t>(value[at] - '0');
         // Once past 32 bits the number stays too large; keep it from growing further.
         if (number > UINT32_MAX) {
@@ -84,53 +83,22 @@ uint32_t parseIterationCount(const std::string& value) {
     return negative ? static_cast<uint32_t>(0u - result) : result;
 }
 
-const MimeAliases& mimeAliases() {
-    // clang-format off
-    static const MimeAliases aliases = {
-        {"TEXT",                      "text/plain"},
-        {"JSON",                      "application/json"},
-        {"EVENTLOG",                  "application/x-zv-eventlog"},
-        {"TABULAR",                   "text/csv"},
-        {"XML",                       "text/xml"},
-        {"text/plain",                "text/plain"},
-        {"application/json",          "application/json"},
-        {"application/x-zv-eventlog", "application/x-zv-eventlog"},
-        {"text/csv",                  "text/csv"},
-        {"text/xml",                  "text/xml"},
-    };
-    // clang-format on
-    return aliases;
-}
-
 std::string canonicalMimeType(const std::string& value) {
-    const char* begin = value.data();
-    const char* end = begin + value.size();
-    for (const auto& [name, mime] : mimeAliases()) {
-        if (equalsIgnoreCase(begin, end, name.data(), name.data() + name.size())) return mime;
-    }
-    throw std::runtime_error("Unknown mime type: " + value);
-}
-
-bool equalsIgnoreCase(const char* first, const char* firstEnd, const char* second,
-                      const char* secondEnd) {
-    if (firstEnd - first != secondEnd - second) return false;
-    // ASCII capitals only: bytes from 0x80 up are never folded, whatever the locale.
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    for (; first != firstEnd; ++first, ++second) {
-        if (lower(*first) != lower(*second)) return false;
-    }
-    return true;
+    const normalizer::MessageTypeRow* row = normalizer::findMessageType(value);
+    if (row == nullptr) throw std::runtime_error("Unknown mime type: " + value);
+    return std::string(row->mime);
 }
 
 std::string mimeValuesHelp() {
-    const MimeAliases& aliases = mimeAliases();
     std::string text;
-    for (size_t row = 0; row < aliases.size(); ++row) {
-        text += "    " + aliases[row].first;
-        if (row + 1 != aliases.size()) text += ",";
-        text += "\n";
+    for (const bool names : {true, false}) {
+        for (const normalizer::MessageTypeRow& row : normalizer::kMessageTypes) {
+            if (!text.empty()) text += ",\n";
+            text += "    ";
+            text += names ? row.name : row.mime;
+        }
     }
-    return text;
+    return text + "\n";
 }
 
 void writeHelp(std::ostream& out, const Parser& parser) {

@@ -1,13 +1,11 @@
 // The command line of the brennick executable: the CliOptions record that parsing fills, the
 // parser built over it, the handlers that check and convert option values while parsing, and the
-// MIME alias table with its help text. The record must outlive the parser made over it.
+// accepted MIME values with their help text. The record must outlive the parser made over it.
 #pragma once
 
 #include <cstdint>
 #include <ostream>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "brennick/src/command_line.h"
 
@@ -51,16 +49,11 @@ void onMimeOption(CliOptions& options, const std::string& value);
 // and std::out_of_range("stoul argument out of range") above 4294967295.
 uint32_t parseIterationCount(const std::string& value);
 
-using MimeAliases = std::vector<std::pair<std::string, std::string>>;
-// The ten (name, MIME type) rows, built on first use and read-only afterwards.
-const MimeAliases& mimeAliases();
-// The MIME type of the first row whose name equals the value in any ASCII letter case; throws
-// std::runtime_error("Unknown mime type: " + value) when none does.
+// The MIME type of the message type whose name or MIME type the value is, in any ASCII letter
+// case; throws std::runtime_error("Unknown mime type: " + value) when there is none.
 std::string canonicalMimeType(const std::string& value);
-// Byte ranges equal after lower-casing A to Z only.
-bool equalsIgnoreCase(const char* first, const char* firstEnd, const char* second,
-                      const char* secondEnd);
-// Every row's name on a line of its own after four blanks, a comma after all but the last.
+// The names of the message types, then their MIME types, each on a line of its own after four
+// blanks, a comma after all but the last.
 std::string mimeValuesHelp();
 
 // The answer to a help request: the usage text, a line feed, "The --mime option can take the

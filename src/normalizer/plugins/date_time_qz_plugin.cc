@@ -1,6 +1,5 @@
 #include "normalizer/plugins/date_time_qz_plugin.h"
 
-#include <array>
 #include <cassert>
 
 #include "normalizer/interfaces/abstract_normalization_context.h"
@@ -10,34 +9,9 @@
 #include "qzinterpreter/vm/vm_state.h"
 
 namespace zv::siem::normalizer::details {
-namespace {
 
 using utils::Dynamic;
 namespace core = logparser::core;
-
-using ValueFunction = Dynamic (*)(const char* begin, const char* end,
-                                  AbstractNormalizationContext& context);
-
-// clang-format off
-// The value function of layout id i at index i - 1, in the order of the layout ids.
-constexpr std::array<ValueFunction, core::kDatetimeFormatCount> kValueFunctions = {
-    static_cast<ValueFunction>(&core::DateTimeSyslogToken::value),
-    &core::DateTimeWindowsCimToken::value,
-    &core::DateTimeIso8601Token::value,
-    &core::DateTimeMmDdYyHhMmSsToken::value,
-    &core::DateTimeYyMmDdHhMmSsToken::value,
-    &core::DateTimeSyslogNexusToken::value,
-    &core::DateTimeSyslogHuaweiToken::value,
-    &core::DateTimeCheckpointOpsecToken::value,
-    &core::DateTimeSapToken::value,
-    &core::DateTimeSedoToken::value,
-    &core::DateTimeDdMmYyHhMmSsToken::value,
-    &core::DateTimeSapPoToken::value,
-};
-// clang-format on
-static_assert(core::DateTimeSapPoToken::kFormat == core::kDatetimeFormatCount);
-
-}  // namespace
 
 Dynamic DateTimeQzPlugin::call(qzinterpreter::ValueStack& stack, qzinterpreter::VmState& state,
                                qzinterpreter::AbortTarget*) {
@@ -51,8 +25,9 @@ Dynamic DateTimeQzPlugin::call(qzinterpreter::ValueStack& stack, qzinterpreter::
 
     const Dynamic::String& text = argument.asString();
     for (const int32_t format : context.expectedDatetimeFormats()) {
-        if (format < 1 || format > core::kDatetimeFormatCount) continue;
-        Dynamic value = kValueFunctions[format - 1](text.data(), text.end(), context);
+        const core::DateTimeValueFunction read = core::dateTimeValueFunction(format);
+        if (read == nullptr) continue;
+        Dynamic value = read(text.data(), text.end(), context);
         if (value.kind() != Dynamic::NIL) return value;
     }
     return {};

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "values/ascii.h"
+
 namespace zv::siem::normalizer::details {
 namespace {
 
@@ -10,10 +12,7 @@ using utils::Dynamic;
 
 constexpr uint64_t kCanonicalLength = 17;
 
-// Only ASCII digits and letters a-f, A-F; bytes from 0x80 up are no digits.
-bool isHexDigit(char c) noexcept {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+using utils::isAsciiHexDigit;
 
 char upper(char c) noexcept {
     return (c >= 'a' && c <= 'f') ? static_cast<char>(c - 'a' + 'A') : c;
@@ -21,7 +20,7 @@ char upper(char c) noexcept {
 
 // Copies the pair at from[0..1] upper-cased to to[0..1] when both are digits.
 bool copyPair(const char* from, char* to) noexcept {
-    if (!isHexDigit(from[0]) || !isHexDigit(from[1])) return false;
+    if (!isAsciiHexDigit(from[0]) || !isAsciiHexDigit(from[1])) return false;
     to[0] = upper(from[0]);
     to[1] = upper(from[1]);
     return true;

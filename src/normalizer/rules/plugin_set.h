@@ -1,4 +1,4 @@
-// The plugin set of the rule language: the sixteen plugins of the list, with the normalizer's own
+// The plugin set of the rule language: the plugins of the list, with the normalizer's own
 // "submessage" procedure in its place, and makePluginRegistry, which gives one formula its own
 // copy of each.
 #pragma once

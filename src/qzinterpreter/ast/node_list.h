@@ -4,7 +4,7 @@
 // lists: the visitor's slots and the dispatch table.
 #pragma once
 
-// The 68 concrete node classes in the visitor's fixed slot order.
+// The concrete node classes in the visitor's fixed slot order.
 #define QZ_VISITED_NODES(X)                                                                     \
     X(StSwitch) X(StIf) X(StUnknown) X(StExit) X(StatementList) X(StAssign)                     \
     X(NotEqualsVariableNull) X(EqualsVariableString) X(VariableRef) X(IndexCaseInsensitive_)    \
@@ -17,12 +17,15 @@
     X(ToString) X(Not) X(Or) X(And) X(LessEqual) X(Less) X(GreaterEqual) X(Greater)             \
     X(NotEqual) X(Equals) X(Mod) X(Divide) X(Multiply) X(Minus) X(Plus)
 
-// The dispatch table: the 65 classes that a keyword of a formula's JSON can select, in the formula
-// reader's dispatch order, one row per class: F for the 46 builtin functions and P for the 2
-// builtin procedures (class, argument count, keywords), S for the 17 other classes (class,
-// keywords). Keywords are the class's "type" (or builtin "name") texts, aliases in the order they
-// are tested. The lists below are projections of this one table; adding a builtin is one row here
-// and one slot in QZ_VISITED_NODES.
+#define QZ_COUNT_ONE(...) +1
+static_assert(0 QZ_VISITED_NODES(QZ_COUNT_ONE) == 68, "68 node classes, one visitor slot each");
+
+// The dispatch table: the classes that a keyword of a formula's JSON can select, in the formula
+// reader's dispatch order, one row per class: F for the builtin functions and P for the builtin
+// procedures (class, argument count, keywords), S for the other classes (class, keywords). Keywords
+// are the class's "type" (or builtin "name") texts, aliases in the order they are tested. The lists
+// below are projections of this one table; adding a builtin is one row here, one slot in
+// QZ_VISITED_NODES and the two counts asserted beside the lists.
 // clang-format off
 #define QZ_DISPATCH_TABLE(F, P, S, X)                                   \
     F(X, Plus,                  2, "+")                                 \
@@ -92,6 +95,8 @@
     S(X, EqualsVariableString,     "EqualsVariableString")              \
     S(X, NotEqualsVariableNull,    "NotEqualsVariableNull")
 // clang-format on
+static_assert(0 QZ_DISPATCH_TABLE(QZ_COUNT_ONE, QZ_COUNT_ONE, QZ_COUNT_ONE, ) == 65,
+              "65 classes a keyword can select");
 
 // Projections of one row: R(X, row...) expands to X(what the list passes on), or to nothing.
 #define QZ_ROW_CLASS(X, Name, ...) X(Name)
@@ -100,20 +105,20 @@
 #define QZ_ROW_BUILTIN_KEYWORDS(X, Name, N, ...) X(Name, __VA_ARGS__)
 #define QZ_ROW_SKIP(X, ...)
 
-// The 46 builtin function classes with their argument counts: X(class, count).
+// The builtin function classes with their argument counts: X(class, count).
 #define QZ_BUILTIN_FUNCTIONS(X) QZ_DISPATCH_TABLE(QZ_ROW_CLASS_ARITY, QZ_ROW_SKIP, QZ_ROW_SKIP, X)
 
-// The 2 builtin procedure classes with their argument counts: X(class, count).
+// The builtin procedure classes with their argument counts: X(class, count).
 #define QZ_BUILTIN_PROCEDURES(X) QZ_DISPATCH_TABLE(QZ_ROW_SKIP, QZ_ROW_CLASS_ARITY, QZ_ROW_SKIP, X)
 
-// The 65 dispatchable classes in dispatch order with their keywords: X(class, keywords...).
+// The dispatchable classes in dispatch order with their keywords: X(class, keywords...).
 #define QZ_DISPATCH_KEYWORDS(X) \
     QZ_DISPATCH_TABLE(QZ_ROW_BUILTIN_KEYWORDS, QZ_ROW_BUILTIN_KEYWORDS, QZ_ROW_CLASS_KEYWORDS, X)
 
 // The two abstract bases that a node of the tree derives from: X(class).
 #define QZ_NODE_BASES(X) X(Statement) X(Expression)
 
-// The 67 known node types in dispatch order: the two abstract bases, then the 65 classes that a
-// JSON keyword can select. The formula reader's dispatch walks the last 65 in this order.
+// The known node types in dispatch order: the two abstract bases, then the classes that a JSON
+// keyword can select. The formula reader's dispatch walks the latter in this order.
 #define QZ_KNOWN_NODE_TYPES(X) \
     QZ_NODE_BASES(X) QZ_DISPATCH_TABLE(QZ_ROW_CLASS, QZ_ROW_CLASS, QZ_ROW_CLASS, X)

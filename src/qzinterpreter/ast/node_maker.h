@@ -61,7 +61,7 @@ void childStatements(AstIterator first, AstIterator last, std::vector<core::Stat
 // the class in the message.
 void requireChildCount(AstIterator first, AstIterator last, uint64_t expected, const char* node);
 
-// The name of each node class (the two abstract bases and the 68 concrete classes), for error
+// The name of each node class (the two abstract bases and the concrete classes), for error
 // texts and expected types.
 template <class X>
 inline constexpr const char* kNodeClassName = nullptr;
@@ -76,7 +76,7 @@ QZ_VISITED_NODES(QZ_NODE_CLASS_NAME)
 template <class X>
 struct NodeFactory;
 
-// The 48 builtin classes: exactly N children, each an Expression, filling args in order.
+// The builtin classes: exactly N children, each an Expression, filling args in order.
 template <class X>
     requires std::is_base_of_v<core::Builtin<X::kArity>, X>
 struct NodeFactory<X> {

@@ -1,6 +1,6 @@
-// The 68 concrete syntax-tree node classes: 46 builtin functions, 2 builtin procedures, 13 other
-// expressions and 7 other statements. Each overrides accept and nothing else; fields are public
-// and written only by the node makers. Child pointers are non-owning.
+// The concrete syntax-tree node classes of node_list.h: builtin functions and procedures, other
+// expressions and other statements. Each overrides accept and nothing else; fields are public and
+// written only by the node makers. Child pointers are non-owning.
 #pragma once
 
 #include <cstdint>

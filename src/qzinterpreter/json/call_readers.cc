@@ -1,4 +1,4 @@
-// The readers of calls: the 48 builtin classes share one reader that differs only by arity and
+// The readers of calls: the builtin classes share one reader that differs only by arity and
 // kind; a plugin call (Apply_, ApplyProc_) is resolved against the formula's registry by its name
 // and its number of arguments.
 #include <stdexcept>

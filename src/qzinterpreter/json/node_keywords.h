@@ -1,4 +1,4 @@
-// The keywords of the formula reader's dispatch: the 65 node classes that a "type" (or the "name"
+// The keywords of the formula reader's dispatch: the node classes that a "type" (or the "name"
 // of a "Builtin"/"StBuiltin" object) can select, in dispatch order, each with its keyword or its
 // aliases in stored order. Both the class list and the keywords are generated from the one
 // dispatch table of node_list.h, so they cannot drift apart.
@@ -63,7 +63,6 @@ inline constexpr KeywordEntry kKeywordTable[] = {
 #undef QZ_KEYWORD_ENTRY
 };
 
-static_assert(kDispatchCount == 65, "65 classes can be selected by a keyword");
 static_assert(std::size(kKeywordTable) == kDispatchCount, "one keyword entry per dispatch class");
 static_assert(std::all_of(std::begin(kKeywordTable), std::end(kKeywordTable),
                           [](const KeywordEntry& entry) { return entry.keywords[0] != nullptr; }),

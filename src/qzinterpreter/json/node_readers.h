@@ -83,7 +83,7 @@ QZ_DECLARE_READER(Apply_, std::shared_ptr<PluginFunction>)
 QZ_DECLARE_READER(ApplyProc_, std::shared_ptr<PluginProcedure>)
 #undef QZ_DECLARE_READER
 
-// The reader shared by the 48 builtin classes: "args" of exactly `arity` elements, then "name",
+// The reader shared by the builtin classes: "args" of exactly `arity` elements, then "name",
 // refused when a plugin of the builtin's own kind has that name and arity; queues the arguments.
 void readBuiltinCall(const utils::Dynamic::Dictionary& node, const PluginRegistry& registry,
                      ParseQueue& toProcces, uint64_t arity, bool isProcedure);

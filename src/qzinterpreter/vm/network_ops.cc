@@ -7,6 +7,7 @@
 
 #include "qzinterpreter/vm/ipv4.h"
 #include "qzinterpreter/vm/virtual_machine.h"
+#include "values/ascii.h"
 
 namespace zv::siem::qzinterpreter {
 
@@ -30,20 +31,16 @@ bool matchesWholly(const Dynamic::String& text, const std::regex& pattern) {
     return std::regex_match(begin, begin + std::char_traits<char>::length(begin), pattern);
 }
 
-// Blanks as the standard formatted input skips them.
-bool isBlank(char c) noexcept {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 // One "%d" field: blanks, an optional sign, at least one digit. Out is the value when it lies in
 // 0 to 255 (-0 included); false for no digits or any other value, however many digits it has.
 bool readOctet(const char*& p, uint32_t& out) noexcept {
-    while (isBlank(*p)) ++p;
+    // Blanks as the standard formatted input skips them.
+    while (utils::isAsciiSpace(*p)) ++p;
     bool negative = false;
     if (*p == '+' || *p == '-') negative = *p++ == '-';
-    if (*p < '0' || *p > '9') return false;
+    if (!utils::isAsciiDigit(*p)) return false;
     uint32_t value = 0;
-    for (; *p >= '0' && *p <= '9'; ++p) {
+    for (; utils::isAsciiDigit(*p); ++p) {
         if (value <= 255) value = value * 10 + static_cast<uint32_t>(*p - '0');
     }
     if (value > 255 || (negative && value != 0)) return false;

@@ -130,9 +130,6 @@ enum class Opcode : int32_t {
 #undef QZ_OPCODE_ENUM
 };
 
-// Number of dispatch slots: every code from 0 to the highest, the unassigned ones included.
-inline constexpr uint32_t kOpcodeSlots = 85;
-
 struct OpcodeInfo {
     bool assigned;
     std::string_view name;  // "" for an unassigned number
@@ -176,12 +173,6 @@ constexpr bool codesAreDense() {
     return true;
 }
 
-constexpr size_t assignedCount() {
-    size_t n = 0;
-    for (const OpcodeInfo& row : kRows) n += row.assigned ? 1 : 0;
-    return n;
-}
-
 // A variable entry count must come from the operand (a count, a key list, a plugin); every other
 // opcode takes at most three entries and leaves at most two.
 constexpr bool stackEffectsAreSound() {
@@ -204,14 +195,15 @@ constexpr bool stackEffectsAreSound() {
 
 }  // namespace opcode_detail
 
-static_assert(std::size(opcode_detail::kRows) == kOpcodeSlots, "one row per code from 0 to 84");
+// Number of dispatch slots: every code from 0 to the highest, the unassigned ones included.
+inline constexpr uint32_t kOpcodeSlots = static_cast<uint32_t>(std::size(opcode_detail::kRows));
+static_assert(kOpcodeSlots == 85, "85 codes, 0 to 84");
 static_assert(opcode_detail::codesAreDense(), "rows must run 0, 1, 2, ... in order");
-static_assert(opcode_detail::assignedCount() == 84, "84 opcodes are assigned");
 static_assert(opcode_detail::stackEffectsAreSound(), "a stack effect the machine cannot have");
 static_assert(std::size(opcode_detail::kGaps) == 1 && opcode_detail::kGaps[0] == 77,
               "77 is the one unassigned code");
 
-// The row of an opcode number; null outside 0 to 84 and for an unassigned number.
+// The row of an opcode number; null outside the slots and for an unassigned number.
 constexpr const OpcodeInfo* opcodeInfo(int32_t code) noexcept {
     if (code < 0 || static_cast<uint32_t>(code) >= kOpcodeSlots) return nullptr;
     const OpcodeInfo& row = opcode_detail::kRows[code];

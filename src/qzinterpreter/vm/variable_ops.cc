@@ -5,6 +5,7 @@
 
 #include "qzinterpreter/vm/namespace_lookup.h"
 #include "qzinterpreter/vm/virtual_machine.h"
+#include "values/ascii.h"
 
 namespace zv::siem::qzinterpreter {
 
@@ -97,7 +98,7 @@ bool equalsLowered(const Dynamic::String& key, const Dynamic::String& lowered) n
     if (key.length() != lowered.length()) return false;
     for (uint64_t i = 0; i < key.length(); ++i) {
         char c = key[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        c = utils::toAsciiLower(c);
         if (c != lowered[i]) return false;
     }
     return true;

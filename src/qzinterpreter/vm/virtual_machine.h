@@ -1,6 +1,7 @@
 // VirtualMachine: runs a Program over a range of namespaces (dictionaries whose keys are variable
 // names; the normalizer passes one, the message record). One handler per opcode, all static and
-// generated from the instruction list; the dispatch loop calls them through one table of 85 slots.
+// generated from the instruction list; the dispatch loop calls them through one table with a slot
+// per code.
 // A run returns 0 when the code ran to its end or halted with 0, otherwise the code of its halt.
 // Exceptions of handlers and plugins pass through unchanged.
 #pragma once

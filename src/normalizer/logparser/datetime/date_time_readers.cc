@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "values/ascii.h"
+
 namespace zv::siem::normalizer::logparser::core {
 
 namespace {
@@ -11,16 +13,15 @@ using State = DateTimeReaderState;
 constexpr const char kMonthNames[12][4] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-// ASCII only: bytes from 0x80 up belong to no class.
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isUpper(char c) { return c >= 'A' && c <= 'Z'; }
-bool isLetter(char c) { return isUpper(c) || (c >= 'a' && c <= 'z'); }
+using utils::isAsciiDigit;
+using utils::isAsciiLetter;
+using utils::isAsciiUpper;
 // The readers' white space includes VT and FF.
-bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+using utils::isAsciiSpace;
 
 bool atEnd(const State& s) { return s.cursor == s.end; }
 bool nextIs(const State& s, char c) { return s.cursor != s.end && *s.cursor == c; }
-bool nextIsDigit(const State& s) { return s.cursor != s.end && isDigit(*s.cursor); }
+bool nextIsDigit(const State& s) { return s.cursor != s.end && isAsciiDigit(*s.cursor); }
 
 // Exactly n digits into field.
 bool readDigits(State& s, int n, int32_t& field) {
@@ -28,7 +29,7 @@ bool readDigits(State& s, int n, int32_t& field) {
     s.scratch = 0;
     for (int i = 0; i < n; ++i) {
         const char c = s.cursor[i];
-        if (!isDigit(c)) return false;
+        if (!isAsciiDigit(c)) return false;
         s.scratch = s.scratch * 10 + (c - '0');
     }
     s.cursor += n;
@@ -59,7 +60,7 @@ bool skipAnyByte(State& s) {
 
 bool skipSpaces(State& s) {
     const char* const from = s.cursor;
-    while (s.cursor != s.end && isSpace(*s.cursor)) ++s.cursor;
+    while (s.cursor != s.end && isAsciiSpace(*s.cursor)) ++s.cursor;
     return s.cursor != from;
 }
 
@@ -70,8 +71,8 @@ void skipDigits(State& s) {
 
 // "." and 2 to 6 digits; a "." with fewer digits is left, digits after the sixth too.
 void skipShortFraction(State& s) {
-    if (s.end - s.cursor < 3 || s.cursor[0] != '.' || !isDigit(s.cursor[1]) ||
-        !isDigit(s.cursor[2])) {
+    if (s.end - s.cursor < 3 || s.cursor[0] != '.' || !isAsciiDigit(s.cursor[1]) ||
+        !isAsciiDigit(s.cursor[2])) {
         return;
     }
     s.cursor += 3;
@@ -109,9 +110,9 @@ Zone readZone(State& s) {
     const char* const p = s.cursor;
     if (skipSpaces(s)) {
         const char* const letters = s.cursor;
-        while (s.cursor != s.end && s.cursor - letters < 5 && isUpper(*s.cursor)) ++s.cursor;
+        while (s.cursor != s.end && s.cursor - letters < 5 && isAsciiUpper(*s.cursor)) ++s.cursor;
         const auto count = s.cursor - letters;
-        const bool endsWell = atEnd(s) || !(isLetter(*s.cursor) || isDigit(*s.cursor) ||
+        const bool endsWell = atEnd(s) || !(isAsciiLetter(*s.cursor) || isAsciiDigit(*s.cursor) ||
                                             *s.cursor == '-' || *s.cursor == '_');
         if (count >= 2 && count <= 4 && endsWell) {
             s.zoneBegin = letters;
@@ -160,7 +161,7 @@ SyslogReadResult parseSyslogDateTime(State& s, const char* from, const char* end
     const bool hasYear = readDigits(s, 4, s.year);
     if (hasYear && !skipSpaces(s)) return SyslogReadResult::NotRecognized;
     if (!readShortTime(s)) return SyslogReadResult::NotRecognized;
-    if (s.end - s.cursor >= 2 && s.cursor[0] == '.' && isDigit(s.cursor[1])) {
+    if (s.end - s.cursor >= 2 && s.cursor[0] == '.' && isAsciiDigit(s.cursor[1])) {
         ++s.cursor;
         skipDigits(s);
     }

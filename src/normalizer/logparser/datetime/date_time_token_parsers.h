@@ -4,6 +4,7 @@
 #pragma once
 
 #include "normalizer/logparser/token_parser.h"
+#include "values/ascii.h"
 
 namespace zv::siem::normalizer::logparser::core {
 
@@ -11,12 +12,11 @@ namespace zv::siem::normalizer::logparser::core {
 // it recognizes and reports whether it did; on false the cursor may have moved.
 class DateTimeScanner : public TokenParser {
   protected:
-    static bool isDigit(char c) { return c >= '0' && c <= '9'; }
-    static bool isUpper(char c) { return c >= 'A' && c <= 'Z'; }
-    static bool isLetter(char c) { return isUpper(c) || (c >= 'a' && c <= 'z'); }
-    static bool isSpace(char c) {
-        return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
-    }
+    static bool isDigit(char c) { return utils::isAsciiDigit(c); }
+    static bool isUpper(char c) { return utils::isAsciiUpper(c); }
+    static bool isLetter(char c) { return utils::isAsciiLetter(c); }
+    // The "\s" of the layouts' patterns: white space without the vertical tab.
+    static bool isSpace(char c) { return c != '\v' && utils::isAsciiSpace(c); }
 
     bool digits(int n);
     bool oneOrTwoDigits();

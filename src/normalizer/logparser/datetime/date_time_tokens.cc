@@ -3,7 +3,6 @@
 #include "normalizer/logparser/datetime/date_time_tokens.h"
 
 #include <algorithm>
-#include <array>
 
 #include "normalizer/logparser/datetime/clock.h"
 #include "normalizer/logparser/datetime/date_time_builder.h"
@@ -69,11 +68,11 @@ int64_t DateTimeSyslogToken::recognize(const char* begin, const char* end) {
 
 Dynamic DateTimeSyslogToken::value(const char* begin, const char* end,
                                    AbstractNormalizationContext& context) {
-    return value(begin, end, context, systemClock());
+    return syslogDateTimeValue(begin, end, context, systemClock());
 }
 
-Dynamic DateTimeSyslogToken::value(const char* begin, const char* end,
-                                   AbstractNormalizationContext& context, const Clock& clock) {
+Dynamic syslogDateTimeValue(const char* begin, const char* end,
+                            AbstractNormalizationContext& context, const Clock& clock) {
     DateTimeReaderState s{};
     const SyslogReadResult result = parseSyslogDateTime(s, begin, end);
     if (result == SyslogReadResult::NotRecognized) return {};
@@ -217,27 +216,6 @@ Dynamic DateTimeSapPoToken::value(const char* begin, const char* end,
     }
     addToWallClock(value, context.timeDelta());
     return value;
-}
-
-DateTimeValueFunction dateTimeValueFunction(int32_t format) {
-    // clang-format off
-    static constexpr std::array<DateTimeValueFunction, kDatetimeFormatCount> kValues = {
-        &DateTimeSyslogToken::value,          // 1 SYSLOG
-        &DateTimeWindowsCimToken::value,      // 2 WINDOWS_CIM
-        &DateTimeIso8601Token::value,         // 3 ISO8601
-        &DateTimeMmDdYyHhMmSsToken::value,    // 4 MMDDYYYY_HHMMSS
-        &DateTimeYyMmDdHhMmSsToken::value,    // 5 YYYYMMDD_HHMMSS
-        &DateTimeSyslogNexusToken::value,     // 6 SYSLOG_NEXUS
-        &DateTimeSyslogHuaweiToken::value,    // 7 SYSLOG_HUAWEI
-        &DateTimeCheckpointOpsecToken::value, // 8 CHECKPOINT_OPSEC
-        &DateTimeSapToken::value,             // 9 SAP
-        &DateTimeSedoToken::value,            // 10 SEDO
-        &DateTimeDdMmYyHhMmSsToken::value,    // 11 DDMMYYYY_HHMMSS
-        &DateTimeSapPoToken::value,           // 12 SAP_PO
-    };
-    // clang-format on
-    if (format < 1 || format > kDatetimeFormatCount) return nullptr;
-    return kValues[format - 1];
 }
 
 }  // namespace zv::siem::normalizer::logparser::core

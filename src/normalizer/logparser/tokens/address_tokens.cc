@@ -1,19 +1,17 @@
 #include "normalizer/logparser/tokens/address_tokens.h"
 
+#include "values/ascii.h"
+
 namespace zv::siem::normalizer::logparser::core {
 
-namespace {
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isHexDigit(char c) { return isDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
-
-}  // namespace
+using utils::isAsciiDigit;
+using utils::isAsciiHexDigit;
 
 bool IPv4TokenParser::exec() {
-    if (!isDigit(peek())) return false;
+    if (!isAsciiDigit(peek())) return false;
     ++cursor_;
     pushMark();
-    for (int more = 0; more < 2 && isDigit(peek()); ++more) ++cursor_;
+    for (int more = 0; more < 2 && isAsciiDigit(peek()); ++more) ++cursor_;
     for (int group = 2; group <= 4; ++group) {
         // A fourth digit lands here too and fails as "not a dot".
         if (peek() != '.') {
@@ -21,22 +19,22 @@ bool IPv4TokenParser::exec() {
             return false;
         }
         ++cursor_;
-        if (!isDigit(peek())) {
+        if (!isAsciiDigit(peek())) {
             popMark();
             return false;
         }
         ++cursor_;
-        for (int more = 0; more < 2 && isDigit(peek()); ++more) ++cursor_;
+        for (int more = 0; more < 2 && isAsciiDigit(peek()); ++more) ++cursor_;
     }
     return true;
 }
 
 bool IPv6TokenParser::exec() {
     const char first = peek();
-    if (!isHexDigit(first) && first != ':') return false;
+    if (!isAsciiHexDigit(first) && first != ':') return false;
     int colons = 0;
     auto group = [this] {
-        for (int digits = 0; digits < 4 && isHexDigit(peek()); ++digits) ++cursor_;
+        for (int digits = 0; digits < 4 && isAsciiHexDigit(peek()); ++digits) ++cursor_;
     };
     group();
     pushMark();

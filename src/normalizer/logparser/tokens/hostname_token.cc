@@ -1,5 +1,7 @@
 #include "normalizer/logparser/tokens/hostname_token.h"
 
+#include "values/ascii.h"
+
 namespace zv::siem::normalizer::logparser::core {
 
 namespace {
@@ -8,8 +10,8 @@ enum class ByteClass { Letter, Digit, Joiner, Dot, Stop };
 
 // Bytes read as signed chars: nothing from 0x80 up is a letter or digit; the end reads as 0.
 ByteClass classify(char c) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return ByteClass::Letter;
-    if (c >= '0' && c <= '9') return ByteClass::Digit;
+    if (utils::isAsciiLetter(c)) return ByteClass::Letter;
+    if (utils::isAsciiDigit(c)) return ByteClass::Digit;
     if (c == '-' || c == '_') return ByteClass::Joiner;
     if (c == '.') return ByteClass::Dot;
     return ByteClass::Stop;

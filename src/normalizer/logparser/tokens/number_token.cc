@@ -1,6 +1,7 @@
 #include "normalizer/logparser/tokens/number_token.h"
 
 #include "normalizer/logparser/token_properties.h"
+#include "values/ascii.h"
 
 namespace zv::siem::normalizer::logparser::core {
 
@@ -11,7 +12,7 @@ const char* numberEnd(const char* begin, const char* end) {
     if (begin == end) return nullptr;
     const char* p = begin + (*begin == '-' ? 1 : 0);
     const char* digits = p;
-    while (p != end && *p >= '0' && *p <= '9') ++p;
+    while (p != end && utils::isAsciiDigit(*p)) ++p;
     return p == digits ? nullptr : p;
 }
 

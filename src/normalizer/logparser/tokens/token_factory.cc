@@ -1,7 +1,7 @@
 #include "normalizer/logparser/tokens/token_factory.h"
 
-#include <array>
 #include <cstring>
+#include <iterator>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -70,9 +70,10 @@ constexpr TokenKind kind(const char* keyword) {
     return {keyword, &plainTokenMaker<T>, &tracedTokenMaker<T>};
 }
 
-// The keywords in the order they are compared; the one list from which both makers work.
+// The keywords in the order they are compared; the one list from which both makers work. The
+// date-time rows come from the layout list.
 // clang-format off
-constexpr std::array<TokenKind, 31> kTokenKinds = {
+constexpr TokenKind kTokenKinds[] = {
     kind<FormatToken>("FORMAT"),
     kind<EndToken>("END"),
     kind<IPv4Token>("IPV4"),
@@ -88,25 +89,16 @@ constexpr std::array<TokenKind, 31> kTokenKinds = {
     kind<RestToken>("REST"),
     kind<NtUserToken>("NTUSER"),
     kind<WordDashToken>("WORDDASH"),
-    kind<DateTimeSyslogToken>("DATETIME_SYSLOG"),
-    kind<DateTimeWindowsCimToken>("DATETIME_WINDOWS_CIM"),
-    kind<DateTimeIso8601Token>("DATETIME_ISO8601"),
-    kind<DateTimeMmDdYyHhMmSsToken>("DATETIME_MMDDYYYY_HHMMSS"),
-    kind<DateTimeYyMmDdHhMmSsToken>("DATETIME_YYYYMMDD_HHMMSS"),
-    kind<DateTimeSapToken>("DATETIME_SAP"),
-    kind<DateTimeSyslogNexusToken>("DATETIME_SYSLOG_NEXUS"),
-    kind<DateTimeSyslogHuaweiToken>("DATETIME_SYSLOG_HUAWEI"),
-    kind<DateTimeCheckpointOpsecToken>("DATETIME_CHECKPOINT_OPSEC"),
-    kind<DateTimeSedoToken>("DATETIME_SEDO"),
-    kind<DateTimeDdMmYyHhMmSsToken>("DATETIME_DDMMYYYY_HHMMSS"),
-    kind<DateTimeSapPoToken>("DATETIME_SAP_PO"),
+#define BRENNICK_DATETIME_KIND(id, Name, Token) kind<Token>("DATETIME_" #Name),
+    BRENNICK_DATETIME_LAYOUTS(BRENNICK_DATETIME_KIND)
+#undef BRENNICK_DATETIME_KIND
     kind<MacAddrToken>("MACADDR"),
     kind<StringToken>("STRING"),
     kind<CsvToken>("CSV"),
     kind<UntilToken>("UNTIL"),
 };
 // clang-format on
-static_assert(kTokenKinds.size() == 31);
+static_assert(std::size(kTokenKinds) == 31, "31 token kinds");
 
 const TokenKind& tokenKind(const Dynamic::Dictionary& properties) {
     const Dynamic* token = properties.findValue(Dynamic::String("token"));

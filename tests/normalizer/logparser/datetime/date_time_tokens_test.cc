@@ -45,7 +45,7 @@ Layout layout(const char* name) {
 
 const Layout kSyslog = {"SYSLOG", &DateTimeSyslogToken::recognize,
                         [](const char* b, const char* e, AbstractNormalizationContext& c) {
-                            return DateTimeSyslogToken::value(b, e, c, june2020());
+                            return syslogDateTimeValue(b, e, c, june2020());
                         }};
 const Layout kWindowsCim = layout<DateTimeWindowsCimToken>("WINDOWS_CIM");
 const Layout kIso8601 = layout<DateTimeIso8601Token>("ISO8601");
@@ -302,9 +302,9 @@ TEST(DateTimeTokens, SyslogYearCompletionAroundTheNewYear) {
         BasicNormalizationContext context(record);
         const FixedClock clock(c.now);
         const std::string text = c.text;
-        EXPECT_EQ(valueText(DateTimeSyslogToken::value(text.data(), text.data() + text.size(),
-                                                       context, clock)),
-                  c.value);
+        EXPECT_EQ(
+            valueText(syslogDateTimeValue(text.data(), text.data() + text.size(), context, clock)),
+            c.value);
     }
 }
 
