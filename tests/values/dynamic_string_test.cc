@@ -160,6 +160,49 @@ TEST(DynamicStringTest, CompileTimeLiteralEqualsTheRuntimeOne) {
     }
 }
 
+// A constant's copies share its bytes until they change; every change leaves the constant, and the
+// other copies, as they were.
+TEST(DynamicStringTest, ConstantsBehaveAsValuesUnderCopyAndChange) {
+    static const char kLong[] = "00000000-0000-0000-0000-000000000000";
+    static const char kShort[] = "0.0.0.0";
+    const std::pair<const char*, size_t> texts[] = {{kLong, sizeof kLong - 1},
+                                                    {kShort, sizeof kShort - 1}};
+    const std::pair<const char*, std::function<void(S&)>> changes[] = {
+        {"append", [](S& s) { s.append("-x", 2); }},
+        {"append char", [](S& s) { s.append('x'); }},
+        {"erase", [](S& s) { s.erase(1, 2); }},
+        {"index", [](S& s) { s[0] = 'x'; }},
+        {"data", [](S& s) { s.data()[1] = 'x'; }},
+        {"assign", [](S& s) { s.assign("abc", 3); }},
+        {"copy-assign long", [](S& s) { s = S("a text longer than fifteen bytes"); }},
+        {"move-assign short", [](S& s) { s = S("ab"); }},
+        {"swap", [](S& s) { S other("xyz"); s.swap(other); }},
+    };
+    for (const auto& [text, length] : texts) {
+        const S constant = S::constant(text, length);
+        const std::string original(text, length);
+        EXPECT_EQ(constant.view(), original);
+        EXPECT_EQ(constant.data()[length], '\0');
+        for (const auto& [name, change] : changes) {
+            S copy(constant);
+            EXPECT_EQ(static_cast<const S&>(copy).data(), text) << name << ": a copy shares";
+            S sibling;
+            sibling = copy;
+            S expected(original.data(), original.size());
+            change(copy);
+            change(expected);
+            EXPECT_EQ(copy, expected) << name;
+            EXPECT_EQ(copy.data()[copy.length()], '\0') << name;
+            EXPECT_EQ(std::string(text, length), original) << name << ": the bytes stay";
+            EXPECT_EQ(sibling.view(), original) << name;
+            EXPECT_EQ(constant.view(), original) << name;
+        }
+        S moved(constant);
+        S target(std::move(moved));
+        EXPECT_EQ(target.view(), original);
+    }
+}
+
 TEST(DynamicStringTest, RangeGrowthMatchesOneCharacterAtATime) {
     // A list's iterators take the character-by-character path, a pointer range the precomputed
     // one; both must end with the same block.
