@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/thrown_text.h"
+
 namespace zv::siem::utils {
 namespace {
 
@@ -224,12 +226,8 @@ TEST(DynamicStringTest, RangeGrowthMatchesOneCharacterAtATime) {
 
 TEST(DynamicStringTest, RangeBeyondTheAddressLimitIsRefused) {
     const auto huge = std::views::iota(uint64_t{0}, ~uint64_t{0});
-    try {
-        S s(huge.begin(), huge.end());
-        FAIL() << "no error";
-    } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "the size of input sequence exceeds the available limit");
-    }
+    EXPECT_EQ(testing::thrownText<std::runtime_error>([&] { S s(huge.begin(), huge.end()); }),
+              "the size of input sequence exceeds the available limit");
 }
 
 // Throws when it reaches the element at `failAt`; any block allocated before must be freed
@@ -327,12 +325,8 @@ TEST(DynamicStringTest, EraseAndSliceBounds) {
         SCOPED_TRACE(c.position);
         S s = text;
         if (c.erased == nullptr) {
-            try {
-                s.erase(c.position, c.count);
-                FAIL() << "no error";
-            } catch (const std::out_of_range& e) {
-                EXPECT_STREQ(e.what(), "Dynamic::String::erase");
-            }
+            EXPECT_EQ(testing::thrownText<std::out_of_range>([&] { s.erase(c.position, c.count); }),
+                      "Dynamic::String::erase");
             EXPECT_EQ(s.view(), "abcdef");
         } else {
             s.erase(c.position, c.count);
@@ -344,12 +338,8 @@ TEST(DynamicStringTest, EraseAndSliceBounds) {
     EXPECT_EQ(tail.data(), text.data() + 4);
     EXPECT_EQ(tail.size(), 2u);
     EXPECT_EQ(text.slice(6).size(), 0u);
-    try {
-        (void)text.slice(7);
-        FAIL() << "no error";
-    } catch (const std::out_of_range& e) {
-        EXPECT_STREQ(e.what(), "Dynamic::String::slice");
-    }
+    EXPECT_EQ(testing::thrownText<std::out_of_range>([&] { (void)text.slice(7); }),
+              "Dynamic::String::slice");
 }
 
 TEST(DynamicStringTest, SearchesStayInsideTheText) {
