@@ -42,7 +42,7 @@ NormalizationStatus normalizeWith(NormalizerRunner& runner, Dynamic::Dictionary&
     Dynamic::String body = std::move(bodyEntry->value.asString());
     record.erase(bodyEntry);
     // The type is read before anything else can write "mime".
-    const MessageType type = messageTypeFromMime(record.findValue(kMimeKey)->asString());
+    const MessageType type = runner.messageTypeOf(record.findValue(kMimeKey)->asString());
 
     Context context(record, contextArguments...);
     if (!runner.normalizerSet.normalize(body, type, context, Dynamic::String())) {
@@ -78,7 +78,16 @@ NormalizerRunner::NormalizerRunner(NormalizerSet normalizerSet, Dynamic::String 
       taxonomyVersion(std::move(taxonomyVersion)),
       taxonomyValue(this->taxonomyVersion),
       traceSink(std::move(traceSink)),
-      normalize_(normalize) {}
+      normalize_(normalize),
+      lastType_(messageTypeFromMime(lastMime_)) {}
+
+MessageType NormalizerRunner::messageTypeOf(const Dynamic::String& mime) {
+    if (mime != lastMime_) {
+        lastType_ = messageTypeFromMime(mime);
+        lastMime_ = mime;
+    }
+    return lastType_;
+}
 
 NormalizerRunner makeBasicRunner(const LoadedRules& rules) {
     return NormalizerRunner(NormalizerSet(rules.rules, 0), rules.taxonomyVersion, nullptr,

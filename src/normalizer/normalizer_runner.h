@@ -10,6 +10,7 @@
 #include <mutex>
 #include <ostream>
 
+#include "normalizer/interfaces/message_type.h"
 #include "normalizer/rules/load_rules.h"
 #include "normalizer/rules/normalizer_set.h"
 #include "values/dynamic.h"
@@ -62,8 +63,14 @@ class NormalizerRunner {
     utils::Dynamic taxonomyValue;
     std::unique_ptr<TraceSink> traceSink;  // null in the basic runner
 
+    // messageTypeFromMime, remembered for the last MIME text: the messages of a run nearly always
+    // share one.
+    MessageType messageTypeOf(const utils::Dynamic::String& mime);
+
   private:
     NormalizeFunction normalize_;
+    utils::Dynamic::String lastMime_;
+    MessageType lastType_;
 };
 
 // Trace level 0, no trace sink.

@@ -79,9 +79,20 @@ Node* allocateNode() { return static_cast<Node*>(takeBlock(sizeof(Node))); }
 
 void deallocateNode(Node* storage) noexcept { giveBlock(storage, sizeof(Node)); }
 
-// Key equality on the lookup path, kept inline: length first, then the bytes.
+// Key equality on the lookup path, kept inline: length first, then the bytes. Two inline keys
+// (nearly every key) are compared as one 16-byte block each, the bytes past the length masked off,
+// so that a lookup makes no library call.
 inline bool sameKey(const DynamicString& a, const DynamicString& b) noexcept {
-    return a.length() == b.length() && std::memcmp(a.data(), b.data(), a.length()) == 0;
+    const uint64_t length = a.length();
+    if (length != b.length()) return false;
+    if (a.isInline() && b.isInline()) {
+        const __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a.data()));
+        const __m128i right = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b.data()));
+        const auto equal = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(left, right)));
+        const unsigned wanted = (1u << length) - 1;
+        return (equal & wanted) == wanted;
+    }
+    return std::memcmp(a.data(), b.data(), length) == 0;
 }
 
 // A present key takes the offered value: moved when movable (unless it is the stored value
@@ -534,7 +545,8 @@ void DynamicDictionary::eraseKeysStartingWith(char first) noexcept {
         const uint64_t b = lowestBucket(rest);
         Node** link = &table->heads[b];
         while (Node* node = *link) {
-            if (node->key.empty() || node->key[0] != first) {
+            // The first byte is read without a length test (an empty key holds its NUL there).
+            if (node->key.data()[0] != first || node->key.empty()) {
                 link = &node->next;
                 continue;
             }

@@ -139,7 +139,7 @@ char* DynamicString::initStorage(uint64_t size) {
         inline_ = false;
     }
     length_ = size;
-    char* text = data();
+    char* text = ownedData();
     text[size] = '\0';
     return text;
 }
@@ -155,7 +155,7 @@ char* DynamicString::prepareRange(uint64_t count) {
         inline_ = false;
     }
     length_ = count;
-    char* text = data();
+    char* text = ownedData();
     text[count] = '\0';
     return text;
 }
@@ -164,16 +164,16 @@ void DynamicString::appendRangeChar(char c) {
     if (length_ + 1 == capacity()) {
         const uint64_t block = grownBlockSize(length_);
         char* grown = allocateBlock(block);
-        std::memcpy(grown, data(), length_);
+        std::memcpy(grown, ownedData(), length_);
         if (!inline_) freeBlock(storage_.heap.pointer, storage_.heap.capacity);
         storage_.heap.pointer = grown;
         storage_.heap.capacity = block;
         inline_ = false;
     }
-    data()[length_++] = c;
+    ownedData()[length_++] = c;
 }
 
-void DynamicString::finishRange() { data()[length_] = '\0'; }
+void DynamicString::finishRange() { ownedData()[length_] = '\0'; }
 
 DynamicString::DynamicString(const char* text) : DynamicString(text, std::strlen(text)) {}
 
@@ -192,7 +192,30 @@ DynamicString::DynamicString(size_t count, char c) : length_(0), inline_(true) {
 
 DynamicString::DynamicString(const std::string& text) : DynamicString(text.c_str()) {}
 
+DynamicString DynamicString::constant(const char* data, size_t size) noexcept {
+    DynamicString text;
+    text.inline_ = false;
+    text.length_ = size;
+    text.storage_.heap.pointer = const_cast<char*>(data);  // never written: capacity 0
+    text.storage_.heap.capacity = 0;
+    return text;
+}
+
+void DynamicString::ownBorrowedText() {
+    char* block = allocateBlock(length_ + 1);
+    std::memcpy(block, storage_.heap.pointer, length_ + 1);
+    storage_.heap.pointer = block;
+    storage_.heap.capacity = length_ + 1;
+}
+
 void DynamicString::copyHeap(const DynamicString& other) {
+    if (other.storage_.heap.capacity == 0) {
+        // A constant: the copy borrows the same bytes.
+        inline_ = false;
+        length_ = other.length_;
+        storage_.heap = other.storage_.heap;
+        return;
+    }
     // A heap string whose length has dropped to 15 bytes or less copies into inline storage.
     inline_ = true;
     length_ = 0;
@@ -200,7 +223,7 @@ void DynamicString::copyHeap(const DynamicString& other) {
 }
 
 void DynamicString::releaseBlock() noexcept {
-    freeBlock(storage_.heap.pointer, storage_.heap.capacity);
+    if (storage_.heap.capacity != 0) freeBlock(storage_.heap.pointer, storage_.heap.capacity);
 }
 
 DynamicString& DynamicString::operator=(DynamicString&& other) noexcept {
@@ -209,14 +232,15 @@ DynamicString& DynamicString::operator=(DynamicString&& other) noexcept {
     if (inline_) {
         inline_ = other.inline_;
         storage_ = other.storage_;
-    } else if (other.inline_) {
+    } else if (other.inline_ && storage_.heap.capacity != 0) {
         // A heap string keeps its block: the inline text (at most 15 bytes and the NUL) fits
         // every heap block, which is never smaller than 17 bytes.
         std::memcpy(storage_.heap.pointer, other.storage_.inlineBuffer, kInlineBlock);
         return *this;
     } else {
-        freeBlock(storage_.heap.pointer, storage_.heap.capacity);
-        storage_.heap = other.storage_.heap;
+        releaseBlock();
+        inline_ = other.inline_;
+        storage_ = other.storage_;
     }
     if (!other.inline_) {
         other.inline_ = true;
@@ -231,6 +255,13 @@ DynamicString& DynamicString::operator=(const DynamicString& other) {
     if (inline_ && other.inline_) {
         length_ = other.length_;
         storage_ = other.storage_;
+        return *this;
+    }
+    if (!other.inline_ && other.storage_.heap.capacity == 0) {
+        if (!inline_) releaseBlock();
+        inline_ = false;
+        length_ = other.length_;
+        storage_.heap = other.storage_.heap;
         return *this;
     }
     assign(other.data(), other.length_);
@@ -253,12 +284,12 @@ void DynamicString::assign(const char* data, size_t size) {
     } else {
         char* block = allocateBlock(size + 1);
         std::memcpy(block, data, size);
-        freeBlock(storage_.heap.pointer, storage_.heap.capacity);
+        releaseBlock();
         storage_.heap.pointer = block;
         storage_.heap.capacity = size + 1;
     }
     length_ = size;
-    this->data()[size] = '\0';
+    ownedData()[size] = '\0';
 }
 
 void DynamicString::swap(DynamicString& other) noexcept {
@@ -288,21 +319,21 @@ void DynamicString::append(const char* bytes, size_t size) {
         char* block = allocateBlock(newLength + 1);
         std::memcpy(block, storage_.heap.pointer, oldLength);
         std::memcpy(block + oldLength, bytes, size);
-        freeBlock(storage_.heap.pointer, storage_.heap.capacity);
+        releaseBlock();
         storage_.heap.pointer = block;
         storage_.heap.capacity = newLength + 1;
     } else {
         std::memmove(storage_.heap.pointer + oldLength, bytes, size);
     }
     length_ = newLength;
-    data()[newLength] = '\0';
+    ownedData()[newLength] = '\0';
 }
 
 void DynamicString::append(const DynamicString& other) { append(other.data(), other.length_); }
 
 void DynamicString::append(char c) {
     if (length_ + 1 < capacity()) {
-        char* text = data();
+        char* text = ownedData();
         text[length_] = c;
         text[++length_] = '\0';
         return;

@@ -1,6 +1,8 @@
 // Dynamic::String: the byte string of the value system. Holds any bytes (NUL included) with an
 // explicit length and always keeps a NUL after the last byte. Up to 15 bytes live inline; longer
-// texts live in one heap block sized exactly length + 1 (range construction grows by half).
+// texts live in one heap block sized exactly length + 1 (range construction grows by half). A
+// constant (DynamicString::constant) borrows bytes that outlive the run instead: its copies share
+// them, and a copy gets a block of its own at its first change, so it behaves as any other value.
 // A moved-from string may only be destroyed or assigned to.
 #pragma once
 
@@ -41,6 +43,10 @@ public:
         }
     }
     DynamicString(const char* data, size_t size);
+    // A string over bytes that stay unchanged for the rest of the run (a literal) and end in a
+    // NUL at data[size]: the per-run constants that every message gets are copied without
+    // copying their text.
+    static DynamicString constant(const char* data, size_t size) noexcept;
     DynamicString(size_t count, char c);
     // Reads the range one character at a time, growing the block by half each time it fills.
     template <class It>
@@ -90,15 +96,21 @@ public:
     uint64_t size() const noexcept { return length_; }
     bool empty() const noexcept { return length_ == 0; }
     bool isInline() const noexcept { return inline_; }
-    // Bytes of the current block, the NUL's byte included (16 for inline storage).
+    // Bytes of the current block, the NUL's byte included (16 for inline storage, 0 for the
+    // borrowed bytes of a constant).
     uint64_t capacity() const noexcept { return inline_ ? kInlineCapacity + 1 : storage_.heap.capacity; }
 
     const char* data() const noexcept { return inline_ ? storage_.inlineBuffer : storage_.heap.pointer; }
-    char* data() noexcept { return inline_ ? storage_.inlineBuffer : storage_.heap.pointer; }
+    // Writable bytes: a constant first takes a block of its own.
+    char* data() {
+        if (!inline_ && storage_.heap.capacity == 0) [[unlikely]]
+            ownBorrowedText();
+        return inline_ ? storage_.inlineBuffer : storage_.heap.pointer;
+    }
     const char* end() const noexcept { return data() + length_; }
     // No bounds check: the caller keeps i below length().
     const char& operator[](uint64_t i) const noexcept { return data()[i]; }
-    char& operator[](uint64_t i) noexcept { return data()[i]; }
+    char& operator[](uint64_t i) { return data()[i]; }
     std::string_view view() const noexcept { return {data(), length_}; }
 
     // Throws std::out_of_range("Dynamic::String::slice") when position > length.
@@ -152,8 +164,12 @@ private:
     // at a time would end with, set up at once.
     char* prepareRange(uint64_t count);
     void appendRangeChar(char c);  // one step of range construction
+    // Frees the heap block; a constant's borrowed bytes are left alone.
     void releaseBlock() noexcept;
     void copyHeap(const DynamicString& other);
+    void ownBorrowedText();
+    // data() for the paths that have just made or checked the storage (never a constant's).
+    char* ownedData() noexcept { return inline_ ? storage_.inlineBuffer : storage_.heap.pointer; }
     void finishRange();
 
     uint64_t length_;

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "support/thrown_text.h"
 #include "values/calendar.h"
 #include "values/dynamic_string.h"
 
@@ -51,13 +52,9 @@ void expectEveryGetterThrows(const DateTime& value, bool local, const std::strin
     using Getter = int32_t (DateTime::*)(bool) const;
     for (Getter g : {&DateTime::year, &DateTime::month, &DateTime::day, &DateTime::hour,
                      &DateTime::minute, &DateTime::second}) {
-        try {
-            (value.*g)(local);
-            ADD_FAILURE() << "no error for " << value.localMilliseconds << " "
-                          << value.offsetSeconds;
-        } catch (const std::runtime_error& e) {
-            EXPECT_EQ(e.what(), message);
-        }
+        EXPECT_EQ(testing::thrownText<std::runtime_error>([&] { (void)(value.*g)(local); }),
+                  message)
+            << value.localMilliseconds << " " << value.offsetSeconds;
     }
 }
 
@@ -302,12 +299,8 @@ TEST(DateTimeTest, SetYearKeepsTheRestOfTheWallClockOrChangesNothing) {
 
     // A wall clock outside the calendar cannot be split: the calendar's error, value unchanged.
     DateTime before(-1, 0);
-    try {
-        before.setYear(2019);
-        ADD_FAILURE() << "no error";
-    } catch (const std::runtime_error& e) {
-        EXPECT_EQ(e.what(), rangeError("-1"));
-    }
+    EXPECT_EQ(testing::thrownText<std::runtime_error>([&] { before.setYear(2019); }),
+              rangeError("-1"));
     EXPECT_EQ(before.localMilliseconds, -1);
 }
 

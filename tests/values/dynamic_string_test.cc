@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/thrown_text.h"
+
 namespace zv::siem::utils {
 namespace {
 
@@ -160,6 +162,49 @@ TEST(DynamicStringTest, CompileTimeLiteralEqualsTheRuntimeOne) {
     }
 }
 
+// A constant's copies share its bytes until they change; every change leaves the constant, and the
+// other copies, as they were.
+TEST(DynamicStringTest, ConstantsBehaveAsValuesUnderCopyAndChange) {
+    static const char kLong[] = "00000000-0000-0000-0000-000000000000";
+    static const char kShort[] = "0.0.0.0";
+    const std::pair<const char*, size_t> texts[] = {{kLong, sizeof kLong - 1},
+                                                    {kShort, sizeof kShort - 1}};
+    const std::pair<const char*, std::function<void(S&)>> changes[] = {
+        {"append", [](S& s) { s.append("-x", 2); }},
+        {"append char", [](S& s) { s.append('x'); }},
+        {"erase", [](S& s) { s.erase(1, 2); }},
+        {"index", [](S& s) { s[0] = 'x'; }},
+        {"data", [](S& s) { s.data()[1] = 'x'; }},
+        {"assign", [](S& s) { s.assign("abc", 3); }},
+        {"copy-assign long", [](S& s) { s = S("a text longer than fifteen bytes"); }},
+        {"move-assign short", [](S& s) { s = S("ab"); }},
+        {"swap", [](S& s) { S other("xyz"); s.swap(other); }},
+    };
+    for (const auto& [text, length] : texts) {
+        const S constant = S::constant(text, length);
+        const std::string original(text, length);
+        EXPECT_EQ(constant.view(), original);
+        EXPECT_EQ(constant.data()[length], '\0');
+        for (const auto& [name, change] : changes) {
+            S copy(constant);
+            EXPECT_EQ(static_cast<const S&>(copy).data(), text) << name << ": a copy shares";
+            S sibling;
+            sibling = copy;
+            S expected(original.data(), original.size());
+            change(copy);
+            change(expected);
+            EXPECT_EQ(copy, expected) << name;
+            EXPECT_EQ(copy.data()[copy.length()], '\0') << name;
+            EXPECT_EQ(std::string(text, length), original) << name << ": the bytes stay";
+            EXPECT_EQ(sibling.view(), original) << name;
+            EXPECT_EQ(constant.view(), original) << name;
+        }
+        S moved(constant);
+        S target(std::move(moved));
+        EXPECT_EQ(target.view(), original);
+    }
+}
+
 TEST(DynamicStringTest, RangeGrowthMatchesOneCharacterAtATime) {
     // A list's iterators take the character-by-character path, a pointer range the precomputed
     // one; both must end with the same block.
@@ -181,12 +226,8 @@ TEST(DynamicStringTest, RangeGrowthMatchesOneCharacterAtATime) {
 
 TEST(DynamicStringTest, RangeBeyondTheAddressLimitIsRefused) {
     const auto huge = std::views::iota(uint64_t{0}, ~uint64_t{0});
-    try {
-        S s(huge.begin(), huge.end());
-        FAIL() << "no error";
-    } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "the size of input sequence exceeds the available limit");
-    }
+    EXPECT_EQ(testing::thrownText<std::runtime_error>([&] { S s(huge.begin(), huge.end()); }),
+              "the size of input sequence exceeds the available limit");
 }
 
 // Throws when it reaches the element at `failAt`; any block allocated before must be freed
@@ -284,12 +325,8 @@ TEST(DynamicStringTest, EraseAndSliceBounds) {
         SCOPED_TRACE(c.position);
         S s = text;
         if (c.erased == nullptr) {
-            try {
-                s.erase(c.position, c.count);
-                FAIL() << "no error";
-            } catch (const std::out_of_range& e) {
-                EXPECT_STREQ(e.what(), "Dynamic::String::erase");
-            }
+            EXPECT_EQ(testing::thrownText<std::out_of_range>([&] { s.erase(c.position, c.count); }),
+                      "Dynamic::String::erase");
             EXPECT_EQ(s.view(), "abcdef");
         } else {
             s.erase(c.position, c.count);
@@ -301,12 +338,8 @@ TEST(DynamicStringTest, EraseAndSliceBounds) {
     EXPECT_EQ(tail.data(), text.data() + 4);
     EXPECT_EQ(tail.size(), 2u);
     EXPECT_EQ(text.slice(6).size(), 0u);
-    try {
-        (void)text.slice(7);
-        FAIL() << "no error";
-    } catch (const std::out_of_range& e) {
-        EXPECT_STREQ(e.what(), "Dynamic::String::slice");
-    }
+    EXPECT_EQ(testing::thrownText<std::out_of_range>([&] { (void)text.slice(7); }),
+              "Dynamic::String::slice");
 }
 
 TEST(DynamicStringTest, SearchesStayInsideTheText) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "support/thrown_text.h"
+
 namespace zv::siem::utils {
 namespace {
 
@@ -82,12 +84,7 @@ TEST(DynamicTest, TypedAccessThrowsTheCastText) {
          "Can't cast from DATETIME to NUMBER"},
     };
     for (const Case& c : cases) {
-        try {
-            c.read(c.value);
-            ADD_FAILURE() << "no error for " << c.error;
-        } catch (const std::runtime_error& e) {
-            EXPECT_STREQ(e.what(), c.error);
-        }
+        EXPECT_EQ(testing::thrownText<std::runtime_error>([&] { c.read(c.value); }), c.error);
     }
     EXPECT_FALSE(Dynamic().asBool());
     EXPECT_TRUE(Dynamic(true).asBool());

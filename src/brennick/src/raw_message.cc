@@ -65,8 +65,9 @@ const DictionaryKey kRecvIpv4Member("recv_ipv4");
 const DictionaryKey kTaskIdMember("task_id");
 const DictionaryKey kNormalizedMember("normalized");
 
-const Dynamic kZeroUuidValue{Dynamic::String(kZeroUuid, sizeof kZeroUuid - 1)};
-const Dynamic kZeroTimeValue{Dynamic::String(kZeroTime, sizeof kZeroTime - 1)};
+// Constants: every line's copies share their texts.
+const Dynamic kZeroUuidValue{Dynamic::String::constant(kZeroUuid, sizeof kZeroUuid - 1)};
+const Dynamic kZeroTimeValue{Dynamic::String::constant(kZeroTime, sizeof kZeroTime - 1)};
 const Dynamic kRawValue{Dynamic::String(Dynamic::String::InlineLiteral{}, "raw")};
 const Dynamic kZeroAddressValue{Dynamic::String(Dynamic::String::InlineLiteral{}, "0.0.0.0")};
 const Dynamic kFalseValue{false};

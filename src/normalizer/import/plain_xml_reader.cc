@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "normalizer/import/xml_fields.h"
+#include "values/ascii.h"
 
 namespace zv::siem::normalizer {
 
@@ -27,9 +28,9 @@ bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 // carriage return); a text of them alone is no text node for the walk.
 bool isTextBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-bool isNameStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+bool isNameStart(char c) { return utils::isAsciiLetter(c) || c == '_'; }
 
-bool isNameChar(char c) { return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
+bool isNameChar(char c) { return isNameStart(c) || utils::isAsciiDigit(c) || c == '-' || c == '.'; }
 
 // A code point the document may hold (XML's Char production).
 bool isXmlChar(uint32_t c) {
@@ -126,8 +127,7 @@ class PlainReader {
     }
 
     static bool isUtf8Name(const std::string& value) {
-        return value.size() == 5 && (value[0] | 0x20) == 'u' && (value[1] | 0x20) == 't' &&
-               (value[2] | 0x20) == 'f' && value[3] == '-' && value[4] == '8';
+        return utils::equalsIgnoringAsciiCase(value, "utf-8");
     }
 
     // name Eq quoted-value, as in the XML declaration (plain ASCII values only).
@@ -170,10 +170,10 @@ class PlainReader {
         for (; p_ != end_ && *p_ != ';'; ++p_, ++digits) {
             const char c = *p_;
             uint32_t digit;
-            if (c >= '0' && c <= '9') {
+            if (utils::isAsciiDigit(c)) {
                 digit = static_cast<uint32_t>(c - '0');
-            } else if (hex && (c | 0x20) >= 'a' && (c | 0x20) <= 'f') {
-                digit = static_cast<uint32_t>((c | 0x20) - 'a' + 10);
+            } else if (hex && utils::isAsciiHexDigit(c)) {
+                digit = static_cast<uint32_t>(utils::toAsciiLower(c) - 'a' + 10);
             } else {
                 return false;
             }

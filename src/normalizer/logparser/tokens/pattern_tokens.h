@@ -1,4 +1,4 @@
-// The seven pattern tokens: each matches one fixed RE2 pattern anchored at the current position
+// The pattern tokens: each matches one fixed RE2 pattern anchored at the current position
 // and, on the successful path, stores the matched text unchanged under its "reference" through
 // storeCapturedText. Each class compiles its pattern lazily and once per process, shared by every
 // token of the class; store keeps the range that match consumed.
@@ -28,7 +28,7 @@ static_assert(std::string_view(TimeHHMMSSPattern::kText).size() == 17);
 static_assert(std::string_view(WordDashPattern::kText).size() == 11);
 // clang-format on
 
-// The shared body of the seven classes; instantiated in pattern_tokens.cc only.
+// The shared body of the pattern classes above; instantiated in pattern_tokens.cc only.
 template <class Pattern>
 class PatternToken : public TextParseTreeNode {
 public:

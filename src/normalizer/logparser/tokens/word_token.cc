@@ -2,9 +2,9 @@
 
 #include <re2/re2.h>
 
-
 #include "normalizer/logparser/re2_text.h"
 #include "normalizer/logparser/token_properties.h"
+#include "values/ascii.h"
 
 namespace zv::siem::normalizer::logparser::core {
 
@@ -16,8 +16,8 @@ const re2::RE2& wordPattern() {
     return kWordPattern;
 }
 
-bool isAsciiWordByte(unsigned char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+bool isAsciiWordByte(char c) {
+    return utils::isAsciiLetter(c) || utils::isAsciiDigit(c) || c == '_';
 }
 
 // The length kWordPattern consumes at begin. Over ASCII the pattern's classes are exactly letters,
@@ -25,7 +25,7 @@ bool isAsciiWordByte(unsigned char c) {
 // run that meets a byte from 0x80 up needs RE2 to decide on the UTF-8 character there.
 size_t wordLength(const char* begin, const char* end) {
     const char* p = begin;
-    while (p != end && isAsciiWordByte(static_cast<unsigned char>(*p))) ++p;
+    while (p != end && isAsciiWordByte(*p)) ++p;
     if (p == end || static_cast<unsigned char>(*p) < 0x80) return static_cast<size_t>(p - begin);
     return consumedLength(wordPattern(), begin, end);
 }
