@@ -4,127 +4,22 @@
 #include <rapidjson/reader.h>
 #include <rapidjson/stream.h>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include <algorithm>
-#include <cassert>
 #include <charconv>
 #include <cstdint>
-#include <cstring>
-#include <memory>
 #include <system_error>
 #include <utility>
 
 #include "values/ascii.h"
+#include "values/json_text_parser.h"
 
 namespace zv::siem::utils {
 namespace {
 
-// The text as the parser reads it: a writable copy, ended by a NUL at the given length, so the
-// text ends there or at its own first NUL, whichever comes first. Strings are decoded in place,
-// and names and values point into the copy until the parse ends. Zero bytes follow the NUL: the
-// string scan loads 16 bytes at a time and stops at the NUL, so a load may reach 15 bytes past
-// it. Most texts fit the local buffer.
-class ReaderText {
-  public:
-    ReaderText(const char* data, size_t length) {
-        const size_t size = length + 1 + kPadding;
-        if (size > sizeof local_) {
-            heap_ = std::make_unique_for_overwrite<char[]>(size);
-            text_ = heap_.get();
-        }
-        if (length != 0) std::memcpy(text_, data, length);
-        std::memset(text_ + length, 0, 1 + kPadding);
-    }
-    ReaderText(const ReaderText&) = delete;
-    ReaderText& operator=(const ReaderText&) = delete;
-
-    char* text() noexcept { return text_; }
-
-  private:
-    static constexpr size_t kPadding = 16;
-    static constexpr size_t kLocalBytes = 4096;
-
-    alignas(16) char local_[kLocalBytes];
-    std::unique_ptr<char[]> heap_;
-    char* text_ = local_;
-};
-
-// The open containers, innermost on top. Popped entries wait on a free list for reuse; the first
-// few entries live inside the stack itself, so ordinary documents allocate none.
-class ContainerStack {
-  public:
-    struct Entry {
-        Entry* next;
-        Dynamic* container;
-        // Opened by "[": its values come without member names.
-        bool inArray;
-        bool onHeap;
-    };
-
-    explicit ContainerStack(Dynamic* bottom) {
-        for (Entry& entry : local_) {
-            entry.next = free_;
-            entry.onHeap = false;
-            free_ = &entry;
-        }
-        push(bottom, false);
-    }
-    ContainerStack(const ContainerStack&) = delete;
-    ContainerStack& operator=(const ContainerStack&) = delete;
-    ~ContainerStack() {
-        release(top_);
-        release(free_);
-    }
-
-    Entry& top() noexcept { return *top_; }
-
-    void push(Dynamic* container, bool inArray) {
-        Entry* entry = free_;
-        if (entry != nullptr) {
-            free_ = entry->next;
-        } else {
-            entry = new Entry{nullptr, nullptr, false, true};
-        }
-        entry->next = top_;
-        entry->container = container;
-        entry->inArray = inArray;
-        top_ = entry;
-    }
-
-    void pop() noexcept {
-        Entry* entry = top_;
-        top_ = entry->next;
-        entry->next = free_;
-        free_ = entry;
-    }
-
-  private:
-    static constexpr size_t kLocalEntries = 8;
-
-    static void release(Entry* entry) noexcept {
-        while (entry != nullptr) {
-            Entry* next = entry->next;
-            if (entry->onHeap) delete entry;
-            entry = next;
-        }
-    }
-
-    Entry* top_ = nullptr;
-    Entry* free_ = nullptr;
-    Entry local_[kLocalEntries];
-};
-
-// What the bottom entry refers to until the document's first "{" or "[": a value that accepts
-// nothing, so a scalar at the top level fails the parse. Only its kind is ever read.
-Dynamic* sharedNil() {
-    static const Dynamic nil;
-    return const_cast<Dynamic*>(&nil);
-}
-
-bool isTrimmed(char c) noexcept { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+using json_text::isWhitespace;
+using json_text::JsonToDynamicHandler;
+using json_text::ReaderText;
+using json_text::TextParser;
 
 bool isNumberByte(char c) noexcept {
     return isAsciiDigit(c) || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
@@ -171,456 +66,58 @@ using ReaderStackPool = rapidjson::MemoryPoolAllocator<rapidjson::CrtAllocator>;
 constexpr size_t kReaderStackInitial = 256;
 constexpr size_t kReaderStackChunk = 4096;
 
-// Builds the value in place from the parser's events: each value is created in the container that
-// is open when it arrives, before its own contents are read.
-class JsonToDynamicHandler {
+// Takes the one number RapidJSON reads as the value parseJson stores; anything else fails the read.
+class NumberSink : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, NumberSink> {
   public:
-    JsonToDynamicHandler(Dynamic& seed, bool trim)
-        : root(std::move(seed)), containers(sharedNil()), trim(trim) {}
+    NumberSink(const char* text, Dynamic& value) noexcept : text_(text), value_(value) {}
 
-    bool Null() { return add(Dynamic()); }
-    bool Bool(bool value) { return add(Dynamic(value)); }
-    bool Int(int value) { return add(Dynamic(int64_t{value})); }
-    bool Uint(unsigned value) { return add(Dynamic(int64_t{value})); }
-    bool Int64(int64_t value) { return add(Dynamic(integerValue(value))); }
-    bool Uint64(uint64_t value) { return add(Dynamic(integerValue(value))); }
+    bool Default() { return false; }
+    bool Int(int value) { return store(int64_t{value}); }
+    bool Uint(unsigned value) { return store(int64_t{value}); }
+    bool Int64(int64_t value) { return store(integerValue(value)); }
+    bool Uint64(uint64_t value) { return store(integerValue(value)); }
     // The reader's own value is off by a unit in the last place for some texts, and its exact
     // mode crashes on some numbers beyond the largest double. So the number's text, already
     // checked by the reader, is read again here as its nearest double (every written FLOAT then
     // reads back unchanged); a text whose nearest double overflows fails the parse.
     bool Double(double) {
-        const char* text = numberText;
-        const char* end = text;  // the text's NUL ends the scan
+        const char* end = text_;  // the text's NUL ends the scan
         while (isNumberByte(*end)) ++end;
         double number = 0;
-        const auto [stop, error] = std::from_chars(text, end, number);
+        const auto [stop, error] = std::from_chars(text_, end, number);
         if (error == std::errc::result_out_of_range) {
             // Below the smallest double is a zero of its sign.
-            if (atLeastOne(text, end)) return false;
-            number = *text == '-' ? -0.0 : 0.0;
+            if (atLeastOne(text_, end)) return false;
+            number = *text_ == '-' ? -0.0 : 0.0;
         } else if (error != std::errc() || stop != end) {
             return false;
         }
-        return add(Dynamic(number));
-    }
-    // Numbers are never delivered as text under the flags used.
-    bool RawNumber(const char*, rapidjson::SizeType, bool) { return false; }
-
-    bool String(const char* text, size_t length, bool) {
-        const char* first = text;
-        const char* last = text + length;
-        if (trim) {
-            while (last != first && isTrimmed(last[-1])) --last;
-            while (first != last && isTrimmed(*first)) ++first;
-        }
-        return add(Dynamic(Dynamic::String(first, static_cast<size_t>(last - first))));
-    }
-
-    // The name stays in the reader's text until the parse ends; it is copied once, into the entry.
-    bool Key(const char* text, size_t length, bool) {
-        memberName = text;
-        memberNameLength = length;
+        value_ = Dynamic(number);
         return true;
-    }
-
-    bool StartObject() { return start(false); }
-    bool EndObject(rapidjson::SizeType) { return end(); }
-    bool StartArray() { return start(true); }
-    bool EndArray(rapidjson::SizeType) { return end(); }
-
-    Dynamic root;
-    // The first byte of the number being read, set before the number is.
-    const char* numberText = nullptr;
-    // Put before the names of a DICTIONARY root's own members (null: nothing).
-    const char* rootPrefix = nullptr;
-
-  private:
-    bool add(Dynamic&& value) {
-        ContainerStack::Entry& top = containers.top();
-        Dynamic& open = *top.container;
-        if (open.kind() == Dynamic::LIST) {
-            open.asList().push_back(std::move(value));
-            return true;
-        }
-        // A dictionary opened by "[" (a later array under a repeated name whose first value is an
-        // object) has no member name for the value: fail rather than reuse a stale one.
-        if (open.kind() != Dynamic::DICTIONARY || top.inArray) return false;
-        insertMember(open.asDictionary(), value);
-        return true;
-    }
-
-    // Opens an object or an array. A name already present gives its existing value as the open
-    // value for the new contents instead of a new container.
-    bool start(bool array) {
-        if (++depth > kMaxJsonDepth) return false;
-        if (!started) return startRoot(array);
-        ContainerStack::Entry& top = containers.top();
-        Dynamic& open = *top.container;
-        if (open.kind() == Dynamic::LIST) {
-            Dynamic::List& list = open.asList();
-            list.push_back(newContainer(array));
-            containers.push(&list.back(), array);
-            return true;
-        }
-        if (open.kind() != Dynamic::DICTIONARY || top.inArray) return false;
-        Dynamic fresh = newContainer(array);
-        auto position = insertMember(open.asDictionary(), fresh);
-        containers.push(&position.first->value, array);
-        return true;
-    }
-
-    // The document's first "{" or "[": the seed decides where its contents go.
-    bool startRoot(bool array) {
-        started = true;
-        ContainerStack::Entry& bottom = containers.top();
-        bottom.container = &root;
-        bottom.inArray = array;
-        if (root.kind() == Dynamic::DICTIONARY) {
-            if (!array) return true;
-            // An array read into a dictionary seed is stored under the (still empty) name.
-            bottom.inArray = false;
-            Dynamic fresh{Dynamic::List()};
-            auto position = insertMember(root.asDictionary(), fresh);
-            containers.push(&position.first->value, true);
-            return true;
-        }
-        if (root.kind() == Dynamic::LIST) {
-            if (array) return true;
-            bottom.inArray = true;
-            Dynamic::List& list = root.asList();
-            list.push_back(Dynamic(Dynamic::Dictionary()));
-            containers.push(&list.back(), false);
-            return true;
-        }
-        root = newContainer(array);
-        return true;
-    }
-
-    // Stores the value under the current member name unless the name is already present; a name
-    // of the root's own members gets the root prefix first.
-    std::pair<Dynamic::Dictionary::iterator, bool> insertMember(Dynamic::Dictionary& dictionary,
-                                                                Dynamic& value) {
-        Dynamic::String name;
-        if (rootPrefix != nullptr && &dictionary == &root.asDictionary()) {
-            name = Dynamic::String(rootPrefix);
-            name.append(memberName, memberNameLength);
-        } else {
-            name = Dynamic::String(memberName, memberNameLength);
-        }
-        return dictionary.insert(ArgRef<Dynamic::String>::move(name), ArgRef<Dynamic>::move(value));
-    }
-
-    bool end() {
-        --depth;
-        containers.pop();
-        return true;
-    }
-
-    static Dynamic newContainer(bool array) {
-        if (array) return Dynamic(Dynamic::List());
-        return Dynamic(Dynamic::Dictionary());
-    }
-
-    ContainerStack containers;
-    const char* memberName = "";
-    size_t memberNameLength = 0;
-    bool started = false;
-    bool trim;
-    size_t depth = 0;
-};
-
-// Passes the one number RapidJSON reads to the handler; anything else fails the read.
-template <class Handler>
-class NumberForwarder
-    : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, NumberForwarder<Handler>> {
-  public:
-    explicit NumberForwarder(Handler& handler) noexcept : handler_(handler) {}
-
-    bool Default() { return false; }
-    bool Int(int value) { return handler_.Int(value); }
-    bool Uint(unsigned value) { return handler_.Uint(value); }
-    bool Int64(int64_t value) { return handler_.Int64(value); }
-    bool Uint64(uint64_t value) { return handler_.Uint64(value); }
-    bool Double(double value) { return handler_.Double(value); }
-
-  private:
-    Handler& handler_;
-};
-
-// JSON's four whitespace bytes, as a table: most texts have none between tokens, and one load
-// answers for every other byte.
-constexpr auto kWhitespace = [] {
-    struct Table {
-        bool bytes[256];
-    } table{};
-    table.bytes[static_cast<unsigned char>(' ')] = true;
-    table.bytes[static_cast<unsigned char>('\n')] = true;
-    table.bytes[static_cast<unsigned char>('\r')] = true;
-    table.bytes[static_cast<unsigned char>('\t')] = true;
-    return table;
-}();
-
-bool isWhitespace(char c) noexcept { return kWhitespace.bytes[static_cast<unsigned char>(c)]; }
-
-// What an escape letter stands for; 0 for letters that are no simple escape.
-constexpr char simpleEscape(char c) noexcept {
-    // clang-format off
-    switch (c) {
-        case '"': return '"';
-        case '\\': return '\\';
-        case '/': return '/';
-        case 'b': return '\b';
-        case 'f': return '\f';
-        case 'n': return '\n';
-        case 'r': return '\r';
-        case 't': return '\t';
-        default: return 0;
-    }
-    // clang-format on
-}
-
-// The first byte at or after p that ends a run of plain string bytes: the closing quote, an
-// escape, or a control byte. The text's NUL ends every run, and its padding covers the 16-byte
-// loads of the block that holds it.
-char* findStringRunEnd(char* p) noexcept {
-#if defined(__SSE2__)
-    const __m128i quote = _mm_set1_epi8('"');
-    const __m128i backslash = _mm_set1_epi8('\\');
-    const __m128i lastControl = _mm_set1_epi8(0x1F);
-    for (;; p += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        // A byte is a control byte when it is its own unsigned minimum with 0x1F.
-        const __m128i hits = _mm_or_si128(
-            _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)),
-            _mm_cmpeq_epi8(_mm_min_epu8(bytes, lastControl), bytes));
-        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
-        if (mask != 0) return p + __builtin_ctz(mask);
-    }
-#else
-    while (*p != '"' && *p != '\\' && static_cast<unsigned char>(*p) >= 0x20) ++p;
-    return p;
-#endif
-}
-
-// Four hex digits as a code unit; false (p unchanged) unless all four are there.
-bool readHex4(char*& p, unsigned& unit) noexcept {
-    unsigned value = 0;
-    for (int i = 0; i < 4; ++i) {
-        const char c = p[i];
-        value <<= 4;
-        if (c >= '0' && c <= '9') {
-            value += static_cast<unsigned>(c - '0');
-        } else if (c >= 'A' && c <= 'F') {
-            value += static_cast<unsigned>(c - 'A' + 10);
-        } else if (c >= 'a' && c <= 'f') {
-            value += static_cast<unsigned>(c - 'a' + 10);
-        } else {
-            return false;
-        }
-    }
-    p += 4;
-    unit = value;
-    return true;
-}
-
-char* encodeUtf8(char* out, unsigned codePoint) noexcept {
-    if (codePoint <= 0x7F) {
-        *out++ = static_cast<char>(codePoint);
-    } else if (codePoint <= 0x7FF) {
-        *out++ = static_cast<char>(0xC0 | (codePoint >> 6));
-        *out++ = static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else if (codePoint <= 0xFFFF) {
-        *out++ = static_cast<char>(0xE0 | (codePoint >> 12));
-        *out++ = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        *out++ = static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else {
-        *out++ = static_cast<char>(0xF0 | (codePoint >> 18));
-        *out++ = static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
-        *out++ = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        *out++ = static_cast<char>(0x80 | (codePoint & 0x3F));
-    }
-    return out;
-}
-
-// Reads the text (a ReaderText) and gives the handler RapidJSON's events, accepting and refusing
-// exactly what RapidJSON's reader does without flags (no comments, no trailing commas, bytes of
-// 0x80 and up taken as they are, a lone low surrogate escape encoded like any code point). Strings
-// and names are decoded in place; numbers are handed to RapidJSON itself, one at a time. Nesting
-// is bounded by the handler, which refuses the "{" or "[" past kMaxJsonDepth; the parse loop keeps
-// its own stack, so deep text costs no recursion.
-template <class Handler>
-class TextParser {
-  public:
-    TextParser(char* text, Handler& handler) noexcept : p_(text), handler_(handler) {}
-
-    bool parse() {
-        skipWhitespace();
-        if (*p_ == '\0') return false;
-        size_t depth = 0;
-        // Whether each open container is an object, outermost first.
-        bool inObject[kMaxJsonDepth];
-    value:
-        switch (*p_) {
-            case '{':
-                ++p_;
-                if (!handler_.StartObject()) return false;
-                assert(depth < kMaxJsonDepth);
-                skipWhitespace();
-                if (*p_ == '}') {
-                    ++p_;
-                    if (!handler_.EndObject(0)) return false;
-                    goto next;
-                }
-                inObject[depth++] = true;
-                goto member;
-            case '[':
-                ++p_;
-                if (!handler_.StartArray()) return false;
-                assert(depth < kMaxJsonDepth);
-                skipWhitespace();
-                if (*p_ == ']') {
-                    ++p_;
-                    if (!handler_.EndArray(0)) return false;
-                    goto next;
-                }
-                inObject[depth++] = false;
-                goto value;
-            case '"': {
-                ++p_;
-                const char* text;
-                size_t length;
-                if (!readString(text, length) || !handler_.String(text, length, false))
-                    return false;
-                goto next;
-            }
-            case 'n':
-                if (!literal("null") || !handler_.Null()) return false;
-                goto next;
-            case 't':
-                if (!literal("true") || !handler_.Bool(true)) return false;
-                goto next;
-            case 'f':
-                if (!literal("false") || !handler_.Bool(false)) return false;
-                goto next;
-            default:
-                if (!readNumber()) return false;
-                goto next;
-        }
-    member:
-        if (*p_ != '"') return false;
-        ++p_;
-        {
-            const char* text;
-            size_t length;
-            if (!readString(text, length) || !handler_.Key(text, length, false)) return false;
-        }
-        skipWhitespace();
-        if (*p_ != ':') return false;
-        ++p_;
-        skipWhitespace();
-        goto value;
-    next:
-        // A value is complete: what follows depends on the container it went into.
-        skipWhitespace();
-        if (depth == 0) return *p_ == '\0';
-        if (*p_ == ',') {
-            ++p_;
-            skipWhitespace();
-            if (inObject[depth - 1]) goto member;
-            goto value;
-        }
-        if (*p_ == (inObject[depth - 1] ? '}' : ']')) {
-            ++p_;
-            const bool closesObject = inObject[--depth];
-            if (!(closesObject ? handler_.EndObject(0) : handler_.EndArray(0))) return false;
-            goto next;
-        }
-        return false;
     }
 
   private:
-    void skipWhitespace() noexcept {
-        while (isWhitespace(*p_)) ++p_;
-    }
-
-    // The rest of a literal whose first letter is current.
-    bool literal(const char* word) noexcept {
-        for (; *word != '\0'; ++word, ++p_) {
-            if (*p_ != *word) return false;
-        }
+    bool store(int64_t value) {
+        value_ = Dynamic(value);
         return true;
     }
 
-    // Reads the string after its opening quote. Without escapes it stays where it is; escapes are
-    // decoded in place, which never outgrows the text they came from.
-    bool readString(const char*& text, size_t& length) noexcept {
-        char* const start = p_;
-        char* p = findStringRunEnd(p_);
-        if (*p == '"') {
-            text = start;
-            length = static_cast<size_t>(p - start);
-            p_ = p + 1;
-            return true;
-        }
-        char* out = p;
-        for (;;) {
-            const char c = *p;
-            if (c == '"') break;
-            if (c == '\\') {
-                const char escape = p[1];
-                if (const char decoded = simpleEscape(escape)) {
-                    *out++ = decoded;
-                    p += 2;
-                    continue;
-                }
-                if (escape != 'u') return false;
-                p += 2;
-                unsigned codePoint;
-                if (!readHex4(p, codePoint)) return false;
-                if (codePoint >= 0xD800 && codePoint <= 0xDBFF) {
-                    // A high surrogate must be followed by an escaped low one.
-                    if (p[0] != '\\' || p[1] != 'u') return false;
-                    p += 2;
-                    unsigned low;
-                    if (!readHex4(p, low) || low < 0xDC00 || low > 0xDFFF) return false;
-                    codePoint = (((codePoint - 0xD800) << 10) | (low - 0xDC00)) + 0x10000;
-                }
-                out = encodeUtf8(out, codePoint);
-                continue;
-            }
-            if (static_cast<unsigned char>(c) < 0x20) return false;
-            // A run of plain bytes up to the next quote, escape or control byte.
-            char* runEnd = findStringRunEnd(p + 1);
-            std::memmove(out, p, static_cast<size_t>(runEnd - p));
-            out += runEnd - p;
-            p = runEnd;
-        }
-        text = start;
-        length = static_cast<size_t>(out - start);
-        p_ = p + 1;
-        return true;
-    }
-
-    // Any other first byte is read as a number by RapidJSON, which refuses what is none.
-    bool readNumber() {
-        handler_.numberText = p_;
-        rapidjson::StringStream stream(p_);
-        NumberForwarder<Handler> forwarder(handler_);
-        ReaderStackPool pool(kReaderStackChunk);
-        rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, ReaderStackPool> reader(
-            &pool, kReaderStackInitial);
-        if (reader.Parse<rapidjson::kParseStopWhenDoneFlag>(stream, forwarder).IsError()) {
-            return false;
-        }
-        p_ += stream.Tell();
-        return true;
-    }
-
-    char* p_;
-    Handler& handler_;
+    const char* text_;
+    Dynamic& value_;
 };
 
 }  // namespace
+
+bool json_text::readJsonNumber(char*& p, Dynamic& value) {
+    rapidjson::StringStream stream(p);
+    NumberSink sink(p, value);
+    ReaderStackPool pool(kReaderStackChunk);
+    rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, ReaderStackPool> reader(
+        &pool, kReaderStackInitial);
+    if (reader.Parse<rapidjson::kParseStopWhenDoneFlag>(stream, sink).IsError()) return false;
+    p += stream.Tell();
+    return true;
+}
 
 Dynamic parseJson(const char* data, size_t length, Dynamic& seed, bool trim) {
     ReaderText text(data, length);
@@ -653,7 +150,8 @@ bool parseJsonInto(const char* data, size_t length, Dynamic::Dictionary& target,
     Dynamic seed{Dynamic::Dictionary()};
     seed.asDictionary().swap(target);
     JsonToDynamicHandler handler(seed, trim);
-    handler.rootPrefix = prefix;
+    handler.prefix = prefix;
+    handler.prefixed = &handler.root.asDictionary();
     const bool read = TextParser<JsonToDynamicHandler>(text.text(), handler).parse();
     target.swap(handler.root.asDictionary());
     return read;

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "normalizer/import/eventlog_reader.h"
 #include "normalizer/import/xml_body_reader.h"
 #include "qzinterpreter/vm/virtual_machine.h"
 #include "values/json_reader.h"
@@ -94,14 +95,13 @@ bool importJsonFields(const Dynamic::String& body, AbstractNormalizationContext&
     return true;
 }
 
-bool importEventLogFields(const Dynamic::String& body, AbstractNormalizationContext& context) {
+bool importEventLogValue(const Dynamic::String& body, Dynamic::Dictionary& record) {
     Dynamic seed;
     Dynamic parsed = utils::parseJson(body, seed, true);
     if (parsed.kind() != Dynamic::DICTIONARY) return false;
     Dynamic* event = parsed.asDictionary().findValue(kEventKey);
     if (event == nullptr || event->kind() != Dynamic::DICTIONARY) return true;
     Dynamic::Dictionary& eventFields = event->asDictionary();
-    Dynamic::Dictionary& record = context.record();
 
     Dynamic* system = eventFields.findValue(kSystemKey);
     if (system != nullptr && system->kind() == Dynamic::DICTIONARY) {
@@ -119,6 +119,23 @@ bool importEventLogFields(const Dynamic::String& body, AbstractNormalizationCont
     if (userData != nullptr)
         record.insertOrAssign(kUserDataField, ArgRef<Dynamic>::move(*userData));
     return true;
+}
+
+bool importEventLogFields(const Dynamic::String& body, AbstractNormalizationContext& context) {
+    Dynamic::Dictionary& record = context.record();
+    // A record without "$" fields of its own takes the fields as the body is read; a body of an
+    // unusual shape is read as one value.
+    if (!record.hasKeyStartingWith('$')) {
+        switch (readEventLogInto(body, record)) {
+            case EventLogRead::Imported:
+                return true;
+            case EventLogRead::Refused:
+                return false;
+            case EventLogRead::Unusual:
+                break;
+        }
+    }
+    return importEventLogValue(body, record);
 }
 
 bool importXmlFields(const Dynamic::String& body, AbstractNormalizationContext& context) {

@@ -32,6 +32,9 @@ bool importJsonFields(const utils::Dynamic::String& body, AbstractNormalizationC
 // replaces); false only for a body that is not a JSON object.
 bool importEventLogFields(const utils::Dynamic::String& body,
                           AbstractNormalizationContext& context);
+// The same fields of a body read as one value first: serves bodies of every shape (and records
+// with "$" fields), and is what readEventLogInto (eventlog_reader.h) must match.
+bool importEventLogValue(const utils::Dynamic::String& body, utils::Dynamic::Dictionary& record);
 // The document under "$" + the root element's name; false when the reader failed.
 bool importXmlFields(const utils::Dynamic::String& body, AbstractNormalizationContext& context);
 // Inserts a copy of each field default; always true.
