@@ -538,15 +538,27 @@ bool DynamicDictionary::erase(const DictionaryKey& key) noexcept {
     return true;
 }
 
+namespace {
+
+// Whether the key begins with the byte. The first byte is read without a length test (an empty key
+// holds its NUL there).
+inline bool startsWith(const DynamicString& key, char first) noexcept {
+    return key.data()[0] == first && !key.empty();
+}
+
+}  // namespace
+
 void DynamicDictionary::eraseKeysStartingWith(char first) noexcept {
     if (count_ == 0) return;
     Table* table = table_;
     for (uint64_t rest = table->occupied; rest != 0; rest &= rest - 1) {
         const uint64_t b = lowestBucket(rest);
+        // Most chains hold no such key: a read-only scan finds the first one, if any.
         Node** link = &table->heads[b];
+        while (*link != nullptr && !startsWith((*link)->key, first)) link = &(*link)->next;
+        if (*link == nullptr) continue;
         while (Node* node = *link) {
-            // The first byte is read without a length test (an empty key holds its NUL there).
-            if (node->key.data()[0] != first || node->key.empty()) {
+            if (!startsWith(node->key, first)) {
                 link = &node->next;
                 continue;
             }

@@ -213,20 +213,6 @@ void writeDouble(double number, CompactBuffer& buffer) {
 
 void writeCompact(const Dynamic& value, CompactBuffer& buffer);
 
-// A member value: strings, the most common kind, without a call; the rest through writeCompact.
-[[gnu::always_inline]] inline void writeMemberValue(const Dynamic& value, CompactBuffer& buffer) {
-    if (value.kind() == Dynamic::STRING) {
-        const Dynamic::String& text = value.asString();
-        char* out = buffer.reserve(quotedBound(text.length()) + 1);
-        out = writeQuoted(text, out);
-        *out++ = ',';
-        buffer.commit(out);
-        return;
-    }
-    writeCompact(value, buffer);
-    buffer.put(',');
-}
-
 void writeCompactObject(const Dynamic::Dictionary& dictionary, CompactBuffer& buffer) {
     if (dictionary.empty()) return writeLiteral("{}", 2, buffer);
     buffer.put('{');
@@ -236,11 +222,25 @@ void writeCompactObject(const Dynamic::Dictionary& dictionary, CompactBuffer& bu
         const auto b = static_cast<unsigned>(__builtin_ctzll(rest));
         for (const Dynamic::Dictionary::Node* node = table.heads[b]; node != nullptr;
              node = node->next) {
+            const Dynamic& value = node->value;
+            if (value.kind() == Dynamic::STRING) {
+                // Name and text, the most common member, with one reservation.
+                const Dynamic::String& text = value.asString();
+                char* out = buffer.reserve(quotedBound(node->key.length()) +
+                                           quotedBound(text.length()) + 2);
+                out = writeQuoted(node->key, out);
+                *out++ = ':';
+                out = writeQuoted(text, out);
+                *out++ = ',';
+                buffer.commit(out);
+                continue;
+            }
             char* out = buffer.reserve(quotedBound(node->key.length()) + 1);
             out = writeQuoted(node->key, out);
             *out++ = ':';
             buffer.commit(out);
-            writeMemberValue(node->value, buffer);
+            writeCompact(value, buffer);
+            buffer.put(',');
         }
     }
     buffer.last() = '}';
