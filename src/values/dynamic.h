@@ -63,8 +63,9 @@ public:
     Dynamic(DateTime value) noexcept : kind_(DATETIME) { payload_.dateTime = value; }
 
     // Copies, moves and destruction of the kinds that own no memory, and of short strings, are
-    // inline: values are copied, moved and dropped on every store and rebuild.
-    Dynamic(const Dynamic& other) : kind_(other.kind_) {
+    // inline: values are copied, moved and dropped on every store and rebuild. Always inline: in
+    // the large reader and store functions the compiler otherwise makes some of them calls.
+    [[gnu::always_inline]] Dynamic(const Dynamic& other) : kind_(other.kind_) {
         if (!ownsMemory(kind_)) {
             copyPlain(other);
         } else if (kind_ == STRING) {
@@ -73,7 +74,7 @@ public:
             copyPayload(other);
         }
     }
-    Dynamic(Dynamic&& other) noexcept : kind_(other.kind_) {
+    [[gnu::always_inline]] Dynamic(Dynamic&& other) noexcept : kind_(other.kind_) {
         if (!ownsMemory(kind_)) {
             copyPlain(other);
         } else if (kind_ == STRING) {
@@ -87,7 +88,7 @@ public:
     // Assigning a value to itself changes nothing; a failed copy leaves the target unchanged.
     Dynamic& operator=(const Dynamic& other);
     void swap(Dynamic& other) noexcept;
-    ~Dynamic() {
+    [[gnu::always_inline]] ~Dynamic() {
         if (kind_ == STRING) {
             payload_.string.~String();
         } else if (kind_ == DICTIONARY) {
