@@ -42,6 +42,12 @@ class EventLogHandler {
         return scalar([this, &value] { return builder_.Number(std::move(value)); });
     }
     bool String(const char* text, size_t length, bool) {
+        // The usual "Name" and "text" of an item go straight to their lists.
+        if (handedOver_ == 0 && level_ == Level::Item && route_ == Route::Build &&
+            target_->kind() == Dynamic::LIST) {
+            target_->asList().push_back(builder_.stringValue(text, length));
+            return true;
+        }
         return scalar([this, text, length] { return builder_.String(text, length, false); });
     }
 
