@@ -31,18 +31,37 @@ bool isPrintable(const utils::DateTime& time) {
     return time.localMilliseconds / kMillisecondsPerDay <= utils::Calendar::kLastDay;
 }
 
+// The message's "body" and "mime" values (null when missing), looked up once.
+struct MessageFields {
+    const Dynamic* body;
+    const Dynamic* mime;
+};
+
+NormalizationStatus checkMessageFields(const MessageFields& fields) {
+    if (fields.body == nullptr || fields.body->kind() != Dynamic::STRING) {
+        return NormalizationStatus::InvalidMessage;
+    }
+    if (fields.body->asString().size() >= kMaxBodyLength) return NormalizationStatus::BodyTooLong;
+    if (fields.mime == nullptr || fields.mime->kind() != Dynamic::STRING) {
+        return NormalizationStatus::InvalidMessage;
+    }
+    return NormalizationStatus::Normalized;
+}
+
 // The steps shared by both runners; Context is built over the record from the extra arguments.
 template <class Context, class... ContextArguments>
 NormalizationStatus normalizeWith(NormalizerRunner& runner, Dynamic::Dictionary& record,
                                   ContextArguments&... contextArguments) {
-    const NormalizationStatus valid = validateMessage(record);
+    const auto bodyEntry = record.find(kBodyKey);
+    const MessageFields fields{bodyEntry == record.end() ? nullptr : &bodyEntry->value,
+                               record.findValue(kMimeKey)};
+    const NormalizationStatus valid = checkMessageFields(fields);
     if (valid != NormalizationStatus::Normalized) return valid;
 
-    const auto bodyEntry = record.find(kBodyKey);
+    // The type is read before anything else can write "mime".
+    const MessageType type = runner.messageTypeOf(fields.mime->asString());
     Dynamic::String body = std::move(bodyEntry->value.asString());
     record.erase(bodyEntry);
-    // The type is read before anything else can write "mime".
-    const MessageType type = runner.messageTypeOf(record.findValue(kMimeKey)->asString());
 
     Context context(record, contextArguments...);
     if (!runner.normalizerSet.normalize(body, type, context, Dynamic::String())) {
@@ -113,16 +132,7 @@ NormalizationStatus normalizeTraced(NormalizerRunner& runner, Dynamic::Dictionar
 }
 
 NormalizationStatus validateMessage(const Dynamic::Dictionary& record) {
-    const Dynamic* body = record.findValue(kBodyKey);
-    if (body == nullptr || body->kind() != Dynamic::STRING) {
-        return NormalizationStatus::InvalidMessage;
-    }
-    if (body->asString().size() >= kMaxBodyLength) return NormalizationStatus::BodyTooLong;
-    const Dynamic* mime = record.findValue(kMimeKey);
-    if (mime == nullptr || mime->kind() != Dynamic::STRING) {
-        return NormalizationStatus::InvalidMessage;
-    }
-    return NormalizationStatus::Normalized;
+    return checkMessageFields({record.findValue(kBodyKey), record.findValue(kMimeKey)});
 }
 
 void removeDollarFields(Dynamic::Dictionary& record) { record.eraseKeysStartingWith('$'); }

@@ -42,20 +42,10 @@ std::string castErrorText(int32_t held, int32_t asked) {
     return text;
 }
 
-Dynamic::Dynamic(const String& value) : kind_(STRING) { ::new (&payload_.string) String(value); }
-
-Dynamic::Dynamic(String&& value) noexcept : kind_(STRING) {
-    ::new (&payload_.string) String(std::move(value));
-}
-
 Dynamic::Dynamic(const char* text) : kind_(STRING) { ::new (&payload_.string) String(text); }
 
 Dynamic::Dynamic(const Dictionary& value) : kind_(DICTIONARY) {
     ::new (&payload_.dictionary) Dictionary(value);
-}
-
-Dynamic::Dynamic(Dictionary&& value) noexcept : kind_(DICTIONARY) {
-    ::new (&payload_.dictionary) Dictionary(std::move(value));
 }
 
 Dynamic::Dynamic(const List& value) : kind_(LIST) { ::new (&payload_.list) List(value); }
@@ -174,66 +164,6 @@ bool Dynamic::asBool() const {
     if (kind_ == BOOL) return payload_.boolean != 0;
     if (kind_ == NIL) return false;
     throwCast(BOOL);
-}
-
-int64_t& Dynamic::asNumber() {
-    if (kind_ != NUMBER) throwCast(NUMBER);
-    return payload_.number;
-}
-
-const int64_t& Dynamic::asNumber() const {
-    if (kind_ != NUMBER) throwCast(NUMBER);
-    return payload_.number;
-}
-
-double& Dynamic::asFloat() {
-    if (kind_ != FLOAT) throwCast(FLOAT);
-    return payload_.floating;
-}
-
-const double& Dynamic::asFloat() const {
-    if (kind_ != FLOAT) throwCast(FLOAT);
-    return payload_.floating;
-}
-
-Dynamic::String& Dynamic::asString() {
-    if (kind_ != STRING) throwCast(STRING);
-    return payload_.string;
-}
-
-const Dynamic::String& Dynamic::asString() const {
-    if (kind_ != STRING) throwCast(STRING);
-    return payload_.string;
-}
-
-Dynamic::Dictionary& Dynamic::asDictionary() {
-    if (kind_ != DICTIONARY) throwCast(DICTIONARY);
-    return payload_.dictionary;
-}
-
-const Dynamic::Dictionary& Dynamic::asDictionary() const {
-    if (kind_ != DICTIONARY) throwCast(DICTIONARY);
-    return payload_.dictionary;
-}
-
-Dynamic::List& Dynamic::asList() {
-    if (kind_ != LIST) throwCast(LIST);
-    return payload_.list;
-}
-
-const Dynamic::List& Dynamic::asList() const {
-    if (kind_ != LIST) throwCast(LIST);
-    return payload_.list;
-}
-
-DateTime& Dynamic::asDateTime() {
-    if (kind_ != DATETIME) throwCast(DATETIME);
-    return payload_.dateTime;
-}
-
-const DateTime& Dynamic::asDateTime() const {
-    if (kind_ != DATETIME) throwCast(DATETIME);
-    return payload_.dateTime;
 }
 
 Dynamic::String Dynamic::stringOr(const String& fallback) const {

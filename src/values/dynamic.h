@@ -47,13 +47,17 @@ public:
         requires(!std::same_as<T, bool> && !std::same_as<T, int64_t>)
     Dynamic(T value) noexcept : Dynamic(static_cast<int64_t>(value)) {}
     Dynamic(double value) noexcept : kind_(FLOAT) { payload_.floating = value; }
-    Dynamic(const String& value);
-    Dynamic(String&& value) noexcept;
+    Dynamic(const String& value) : kind_(STRING) { ::new (&payload_.string) String(value); }
+    Dynamic(String&& value) noexcept : kind_(STRING) {
+        ::new (&payload_.string) String(std::move(value));
+    }
     // A STRING of the NUL-terminated text (never a BOOL through the pointer).
     Dynamic(const char* text);
     Dynamic(Slice value) noexcept : kind_(SLICE) { payload_.slice = value; }
     Dynamic(const Dictionary& value);
-    Dynamic(Dictionary&& value) noexcept;
+    Dynamic(Dictionary&& value) noexcept : kind_(DICTIONARY) {
+        ::new (&payload_.dictionary) Dictionary(std::move(value));
+    }
     Dynamic(const List& value);
     Dynamic(List&& value) noexcept;
     Dynamic(DateTime value) noexcept : kind_(DATETIME) { payload_.dateTime = value; }
@@ -96,19 +100,20 @@ public:
     Kind kind() const noexcept { return kind_; }
 
     // Typed access; each throws std::runtime_error(castErrorText(kind(), asked)) on another kind.
+    // Inline but for the throw: values are read on every store and write.
     bool asBool() const;
-    int64_t& asNumber();
-    const int64_t& asNumber() const;
-    double& asFloat();
-    const double& asFloat() const;
-    String& asString();
-    const String& asString() const;
-    Dictionary& asDictionary();
-    const Dictionary& asDictionary() const;
-    List& asList();
-    const List& asList() const;
-    DateTime& asDateTime();
-    const DateTime& asDateTime() const;
+    int64_t& asNumber() { return checked(NUMBER, payload_.number); }
+    const int64_t& asNumber() const { return checked(NUMBER, payload_.number); }
+    double& asFloat() { return checked(FLOAT, payload_.floating); }
+    const double& asFloat() const { return checked(FLOAT, payload_.floating); }
+    String& asString() { return checked(STRING, payload_.string); }
+    const String& asString() const { return checked(STRING, payload_.string); }
+    Dictionary& asDictionary() { return checked(DICTIONARY, payload_.dictionary); }
+    const Dictionary& asDictionary() const { return checked(DICTIONARY, payload_.dictionary); }
+    List& asList() { return checked(LIST, payload_.list); }
+    const List& asList() const { return checked(LIST, payload_.list); }
+    DateTime& asDateTime() { return checked(DATETIME, payload_.dateTime); }
+    const DateTime& asDateTime() const { return checked(DATETIME, payload_.dateTime); }
 
     // A copy of the text when this is a STRING, else a copy of the fallback.
     String stringOr(const String& fallback) const;
@@ -153,6 +158,13 @@ private:
     void copyPayload(const Dynamic& other);
     void movePayload(Dynamic& other) noexcept;
     [[noreturn]] void throwCast(Kind asked) const;
+    // The payload member when this holds the kind, else the cast error.
+    template <class T>
+    T& checked(Kind asked, T& member) const {
+        if (kind_ != asked) [[unlikely]]
+            throwCast(asked);
+        return member;
+    }
 
     Payload payload_;
     Kind kind_;

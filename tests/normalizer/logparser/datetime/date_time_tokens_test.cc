@@ -308,6 +308,50 @@ TEST(DateTimeTokens, SyslogYearCompletionAroundTheNewYear) {
     }
 }
 
+// The store of a SYSLOG date-time takes the fields its match read: the value of the covered bytes
+// is the one a fresh read gives, also when the matched buffer holds other bytes by the store.
+TEST(DateTimeTokens, SyslogStoreAfterMatchGivesTheFreshValue) {
+    Dynamic::Dictionary record = recordFromJson(R"({"corrections":{"time_zone":"+02:00"}})");
+    BasicNormalizationContext context(record);
+    const auto value = [&](const char* begin, const char* end) {
+        return valueText(syslogDateTimeValue(begin, end, context, june2020()));
+    };
+    const auto covered = [](const std::string& text) {
+        return DateTimeSyslogToken::recognize(text.data(), text.data() + text.size());
+    };
+    // A read with nothing kept: the last match recognized nothing.
+    const auto fresh = [&](const std::string& text, int64_t length) {
+        covered("no date");
+        return value(text.data(), text.data() + length);
+    };
+    // Pairs of texts of one length whose covered bytes differ.
+    const std::pair<std::string, std::string> cases[] = {
+        {"Mar 12 10:11:12 host", "Apr 12 10:11:12 host"},
+        {"Mar 12 10:11:12 UTC rest", "Mar 12 10:11:13 CET rest"},
+        {"Dec 31 2019 23:59:59.123 x", "Dec 31 2018 23:59:59.123 x"},
+        {"Jan  2 00:00:00+03:00 x", "Jan  2 00:00:00-03:00 x"},
+    };
+    for (const auto& [first, second] : cases) {
+        SCOPED_TRACE(first);
+        const int64_t firstLength = covered(first);
+        const int64_t secondLength = covered(second);
+        const std::string firstFresh = fresh(first, firstLength);
+        const std::string secondFresh = fresh(second, secondLength);
+        ASSERT_GT(firstLength, 0);
+        ASSERT_GT(secondLength, 0);
+
+        std::string buffer = first;
+        ASSERT_EQ(covered(buffer), firstLength);
+        EXPECT_EQ(value(buffer.data(), buffer.data() + firstLength), firstFresh);
+        ASSERT_EQ(covered(buffer), firstLength);
+        EXPECT_EQ(value(first.data(), first.data() + firstLength), firstFresh);
+
+        ASSERT_EQ(covered(buffer), firstLength);
+        buffer.replace(0, buffer.size(), second);
+        EXPECT_EQ(value(buffer.data(), buffer.data() + secondLength), secondFresh);
+    }
+}
+
 TEST(DateTimeTokens, MatchOnlyWhenTheFormatIsExpected) {
     Dynamic::Dictionary record =
         recordFromJson(R"({"corrections":{"expected_datetime_formats":["DATETIME_ISO8601"]}})");
