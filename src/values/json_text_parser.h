@@ -143,14 +143,17 @@ class JsonToDynamicHandler {
     bool Bool(bool value) { return add(Dynamic(value)); }
     bool Number(Dynamic&& value) { return add(std::move(value)); }
 
-    bool String(const char* text, size_t length, bool) {
+    bool String(const char* text, size_t length, bool) { return add(stringValue(text, length)); }
+
+    // A string value as String adds it (trimmed when asked for).
+    Dynamic stringValue(const char* text, size_t length) const {
         const char* first = text;
         const char* last = text + length;
         if (trim) {
             while (last != first && isTrimmed(last[-1])) --last;
             while (first != last && isTrimmed(*first)) ++first;
         }
-        return add(Dynamic(Dynamic::String(first, static_cast<size_t>(last - first))));
+        return Dynamic(Dynamic::String(first, static_cast<size_t>(last - first)));
     }
 
     // The name stays in the reader's text until the parse ends; it is copied once, into the entry.

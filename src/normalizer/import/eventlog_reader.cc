@@ -16,6 +16,13 @@ using utils::Dynamic;
 
 namespace {
 
+// Whether the name read is the given one: a length test and a compare of known length, which
+// the compiler does in place.
+template <size_t N>
+bool isName(std::string_view read, const char (&name)[N]) noexcept {
+    return read.size() == N - 1 && std::memcmp(read.data(), name, N - 1) == 0;
+}
+
 const DictionaryKey kDataField("$Data");
 const DictionaryKey kUserDataField("$UserData");
 
@@ -42,6 +49,12 @@ class EventLogHandler {
         return scalar([this, &value] { return builder_.Number(std::move(value)); });
     }
     bool String(const char* text, size_t length, bool) {
+        // The usual "Name" and "text" of an item go straight to their lists.
+        if (handedOver_ == 0 && level_ == Level::Item && route_ == Route::Build &&
+            target_->kind() == Dynamic::LIST) {
+            target_->asList().push_back(builder_.stringValue(text, length));
+            return true;
+        }
         return scalar([this, text, length] { return builder_.String(text, length, false); });
     }
 
@@ -50,19 +63,19 @@ class EventLogHandler {
         name_ = std::string_view(text, length);
         switch (level_) {
             case Level::Root:
-                if (name_ == "Event") return expect(Route::Event, eventSeen_);
+                if (isName(name_, "Event")) return expect(Route::Event, eventSeen_);
                 return build(rootRest_);
             case Level::Event:
-                if (name_ == "System") return expect(Route::System, systemSeen_);
-                if (name_ == "EventData") return expect(Route::EventData, eventDataSeen_);
-                if (name_ == "UserData") return expect(Route::Build, userDataSeen_, &userData_);
+                if (isName(name_, "System")) return expect(Route::System, systemSeen_);
+                if (isName(name_, "EventData")) return expect(Route::EventData, eventDataSeen_);
+                if (isName(name_, "UserData")) return expect(Route::Build, userDataSeen_, &userData_);
                 return build(eventRest_);
             case Level::EventData:
-                if (name_ == "Data") return expect(Route::Data, dataSeen_);
+                if (isName(name_, "Data")) return expect(Route::Data, dataSeen_);
                 return build(eventDataRest_);
             case Level::Item:
-                if (name_ == "Name") return expect(Route::Build, itemNameSeen_, &itemName_);
-                if (name_ == "text") return expect(Route::Build, itemTextSeen_, &itemText_);
+                if (isName(name_, "Name")) return expect(Route::Build, itemNameSeen_, &itemName_);
+                if (isName(name_, "text")) return expect(Route::Build, itemTextSeen_, &itemText_);
                 return build(itemRest_);
             default:
                 return false;  // the parser gives names inside objects only
