@@ -14,7 +14,7 @@ ValueStack::ValueStack() noexcept : entries_(inlineEntries_) {
 
 ValueStack::~ValueStack() {
     while (temporaryCount_ > 0) dropTemporary();
-    for (uint64_t k = 1; k < kChunkCount && chunks_[k] != nullptr; ++k) {
+    for (uint64_t k = 1; k < chunksMade_; ++k) {
         ::operator delete (chunks_[k], std::align_val_t{alignof(Dynamic)});
     }
     if (entries_ != inlineEntries_) delete[] entries_;
@@ -36,10 +36,11 @@ Dynamic* ValueStack::newTemporary(Dynamic&& value) {
         // The current chunk is full: go on in the next one, made on first use and kept until the
         // stack dies, so a temporary never moves.
         ++chunk;
-        if (chunks_[chunk] == nullptr) {
+        if (chunk == chunksMade_) {
             chunks_[chunk] = static_cast<Dynamic*>(
                 ::operator new ((kInlineTemporaries << chunk) * sizeof(Dynamic),
                                 std::align_val_t{alignof(Dynamic)}));
+            chunksMade_ = chunk + 1;
         }
         used = 0;
     }

@@ -104,7 +104,10 @@ class ValueStack {
     uint64_t size_ = 0;
     uint64_t capacity_ = kInlineEntries;
 
-    utils::Dynamic* chunks_[kChunkCount] = {};
+    // Only the first chunksMade_ are set: a stack is made for every formula run, and most runs
+    // never leave the inline chunk, so the table is not cleared up front.
+    utils::Dynamic* chunks_[kChunkCount];
+    uint64_t chunksMade_ = 1;
     uint64_t chunk_ = 0;  // the chunk that holds the newest temporary
     uint64_t used_ = 0;   // temporaries alive in that chunk; 0 only when there are none at all
     uint64_t temporaryCount_ = 0;
