@@ -455,6 +455,11 @@ Dynamic& DynamicDictionary::insertOrAssign(const DictionaryKey& key, ArgRef<Dyna
     return addNode(key, value)->value;
 }
 
+Dynamic& DynamicDictionary::insertMissing(const DictionaryKey& key, ArgRef<Dynamic> value) {
+    assert(findNode(key.text(), key.hash(), key.bucket()) == nullptr);
+    return addNode(key, value)->value;
+}
+
 Dynamic& DynamicDictionary::insertOrAssign(const DictionaryKey& key, Dynamic&& value) {
     return insertOrAssign(key, ArgRef<Dynamic>::move(value));
 }

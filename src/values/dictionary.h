@@ -97,6 +97,9 @@ public:
     Dynamic& insertOrAssign(ArgRef<DynamicString> key, ArgRef<Dynamic> value);
     Dynamic& insertOrAssign(const DictionaryKey& key, ArgRef<Dynamic> value);
     Dynamic& insertOrAssign(const DictionaryKey& key, Dynamic&& value);
+    // Inserts under a key that the caller knows is missing (a record filled from empty with
+    // distinct keys), without looking it up first. Returns the stored value.
+    Dynamic& insertMissing(const DictionaryKey& key, ArgRef<Dynamic> value);
     // Conveniences over insert/operator[]: the key and value are copied.
     std::pair<iterator, bool> insert(const DynamicString& key, const Dynamic& value);
     std::pair<iterator, bool> insert(DynamicString&& key, Dynamic&& value);

@@ -404,6 +404,11 @@ TEST(DictionaryTest, LargeDictionariesKeepTheChainsOrderAndFindEveryKey) {
     for (size_t i = 0; i < universe.size(); i += 3) {
         EXPECT_EQ(d.erase(S(universe[i])), model.erase(universe[i]));
     }
+    // Some of the erased keys back, through the side index, without a lookup.
+    for (size_t i = 0; i < universe.size(); i += 9) {
+        d.insertMissing(DictionaryKey(universe[i].c_str()), ArgRef<Dynamic>::copy(Dynamic(value)));
+        EXPECT_TRUE(model.insert(universe[i], value++));
+    }
     for (size_t i = 0; i < universe.size(); i += 6) {
         d.insertOrAssign(DictionaryKey(universe[i].c_str()), Dynamic(value));
         model.assign(universe[i], value++);
@@ -441,6 +446,7 @@ TEST(DictionaryTest, HashedKeysActAsTheirTexts) {
     const S texts[] = {"", "a", "abc", "body", "type", "taxonomy_version", nul, bytes("x\0z", 3)};
     Dictionary byText;
     Dictionary byKey;
+    Dictionary byMissingKey;  // the texts are distinct: insertMissing may skip the lookup
     int64_t n = 0;
     for (const S& text : texts) {
         const DictionaryKey key{S(text)};
@@ -449,11 +455,14 @@ TEST(DictionaryTest, HashedKeysActAsTheirTexts) {
         EXPECT_EQ(key.bucket(), Dictionary::bucketOf(text));
         byText.insert(text, Dynamic(n));
         byKey.insert(key, ArgRef<Dynamic>::copy(Dynamic(n)));
+        EXPECT_EQ(byMissingKey.insertMissing(key, ArgRef<Dynamic>::copy(Dynamic(n))).asNumber(), n);
         EXPECT_FALSE(byKey.insert(key, ArgRef<Dynamic>::copy(Dynamic(n + 100))).second);
         ++n;
     }
     EXPECT_EQ(keysInOrder(byKey), keysInOrder(byText));
+    EXPECT_EQ(keysInOrder(byMissingKey), keysInOrder(byText));
     EXPECT_TRUE(byKey == byText);
+    EXPECT_TRUE(byMissingKey == byText);
     for (const S& text : texts) {
         const DictionaryKey key{S(text)};
         EXPECT_EQ(byKey.find(key).node(), byKey.find(text).node());

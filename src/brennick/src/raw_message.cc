@@ -1,6 +1,7 @@
 #include "brennick/src/raw_message.h"
 
 #include <algorithm>
+#include <cassert>
 #include <utility>
 
 #include "values/json_writer.h"
@@ -81,16 +82,18 @@ void RawMessageWrapper::wrap(std::string_view line, Dynamic::Dictionary& record)
     char uuid[64];
     Dynamic uuidValue{Dynamic::String(uuid, formatMessageUuid(uuid))};
     Dynamic body = trimmedText(line);
-    record.insert(kMimeMember, ArgRef<Dynamic>::copy(mime_));
-    record.insert(kTagMember, ArgRef<Dynamic>::copy(tag_));
-    record.insert(kInputIdMember, ArgRef<Dynamic>::copy(kZeroUuidValue));
-    record.insert(kRecvTimeMember, ArgRef<Dynamic>::copy(kZeroTimeValue));
-    record.insert(kUuidMember, ArgRef<Dynamic>::move(uuidValue));
-    record.insert(kBodyMember, ArgRef<Dynamic>::move(body));
-    record.insert(kTypeMember, ArgRef<Dynamic>::copy(kRawValue));
-    record.insert(kRecvIpv4Member, ArgRef<Dynamic>::copy(kZeroAddressValue));
-    record.insert(kTaskIdMember, ArgRef<Dynamic>::copy(kZeroUuidValue));
-    record.insert(kNormalizedMember, ArgRef<Dynamic>::copy(kFalseValue));
+    // The record is empty and the keys distinct: no lookups.
+    assert(record.empty());
+    record.insertMissing(kMimeMember, ArgRef<Dynamic>::copy(mime_));
+    record.insertMissing(kTagMember, ArgRef<Dynamic>::copy(tag_));
+    record.insertMissing(kInputIdMember, ArgRef<Dynamic>::copy(kZeroUuidValue));
+    record.insertMissing(kRecvTimeMember, ArgRef<Dynamic>::copy(kZeroTimeValue));
+    record.insertMissing(kUuidMember, ArgRef<Dynamic>::move(uuidValue));
+    record.insertMissing(kBodyMember, ArgRef<Dynamic>::move(body));
+    record.insertMissing(kTypeMember, ArgRef<Dynamic>::copy(kRawValue));
+    record.insertMissing(kRecvIpv4Member, ArgRef<Dynamic>::copy(kZeroAddressValue));
+    record.insertMissing(kTaskIdMember, ArgRef<Dynamic>::copy(kZeroUuidValue));
+    record.insertMissing(kNormalizedMember, ArgRef<Dynamic>::copy(kFalseValue));
 }
 
 utils::Dynamic::Dictionary wrapRawMessageObject(std::string_view line, std::string_view mime,
