@@ -49,19 +49,29 @@ NormalizationStatus checkMessageFields(const MessageFields& fields) {
 }
 
 // The steps shared by both runners; Context is built over the record from the extra arguments.
+// A given body is not in the record; otherwise the record's "body" is taken out of it.
 template <class Context, class... ContextArguments>
 NormalizationStatus normalizeWith(NormalizerRunner& runner, Dynamic::Dictionary& record,
+                                  Dynamic::String* givenBody,
                                   ContextArguments&... contextArguments) {
-    const auto bodyEntry = record.find(kBodyKey);
-    const MessageFields fields{bodyEntry == record.end() ? nullptr : &bodyEntry->value,
-                               record.findValue(kMimeKey)};
-    const NormalizationStatus valid = checkMessageFields(fields);
-    if (valid != NormalizationStatus::Normalized) return valid;
-
+    Dynamic::String body;
+    const Dynamic* mime = record.findValue(kMimeKey);
+    if (givenBody != nullptr) {
+        if (givenBody->size() >= kMaxBodyLength) return NormalizationStatus::BodyTooLong;
+        if (mime == nullptr || mime->kind() != Dynamic::STRING) {
+            return NormalizationStatus::InvalidMessage;
+        }
+        body = std::move(*givenBody);
+    } else {
+        const auto bodyEntry = record.find(kBodyKey);
+        const MessageFields fields{bodyEntry == record.end() ? nullptr : &bodyEntry->value, mime};
+        const NormalizationStatus valid = checkMessageFields(fields);
+        if (valid != NormalizationStatus::Normalized) return valid;
+        body = std::move(bodyEntry->value.asString());
+        record.erase(bodyEntry);
+    }
     // The type is read before anything else can write "mime".
-    const MessageType type = runner.messageTypeOf(fields.mime->asString());
-    Dynamic::String body = std::move(bodyEntry->value.asString());
-    record.erase(bodyEntry);
+    const MessageType type = runner.messageTypeOf(mime->asString());
 
     Context context(record, contextArguments...);
     if (!runner.normalizerSet.normalize(body, type, context, Dynamic::String())) {
@@ -118,14 +128,16 @@ NormalizerRunner makeTracingRunner(const LoadedRules& rules, std::ostream& out) 
                             makeTraceSink(out), normalizeTraced);
 }
 
-NormalizationStatus normalizeBasic(NormalizerRunner& runner, Dynamic::Dictionary& record) {
-    return normalizeWith<utils::BasicNormalizationContext>(runner, record);
+NormalizationStatus normalizeBasic(NormalizerRunner& runner, Dynamic::Dictionary& record,
+                                   Dynamic::String* body) {
+    return normalizeWith<utils::BasicNormalizationContext>(runner, record, body);
 }
 
-NormalizationStatus normalizeTraced(NormalizerRunner& runner, Dynamic::Dictionary& record) {
+NormalizationStatus normalizeTraced(NormalizerRunner& runner, Dynamic::Dictionary& record,
+                                    Dynamic::String* body) {
     LockedTraceSink sink = lockTraceSink(*runner.traceSink);
     const NormalizationStatus status =
-        normalizeWith<utils::TracingNormalizationContext>(runner, record, sink.out);
+        normalizeWith<utils::TracingNormalizationContext>(runner, record, body, sink.out);
     // Every message ends its line, a rejected one included; an exception leaves without one.
     sink.out << '\n' << std::flush;
     return status;

@@ -44,8 +44,8 @@ LockedTraceSink lockTraceSink(TraceSink& sink);
 
 class NormalizerRunner {
   public:
-    using NormalizeFunction = NormalizationStatus (*)(NormalizerRunner&,
-                                                      utils::Dynamic::Dictionary&);
+    using NormalizeFunction = NormalizationStatus (*)(NormalizerRunner&, utils::Dynamic::Dictionary&,
+                                                      utils::Dynamic::String*);
 
     NormalizerRunner(NormalizerSet normalizerSet, utils::Dynamic::String taxonomyVersion,
                      std::unique_ptr<TraceSink> traceSink, NormalizeFunction normalize);
@@ -53,7 +53,13 @@ class NormalizerRunner {
 
     // Completes the record into an event and returns Normalized, or returns why not.
     NormalizationStatus normalize(utils::Dynamic::Dictionary& record) {
-        return normalize_(*this, record);
+        return normalize_(*this, record, nullptr);
+    }
+    // The same for a record whose "body" is not in it but given apart (the runner would take it
+    // out of the record first anyway). The record then never holds it, whatever the outcome.
+    NormalizationStatus normalize(utils::Dynamic::Dictionary& record,
+                                  utils::Dynamic::String& body) {
+        return normalize_(*this, record, &body);
     }
 
     // Destroyed in reverse order: the trace sink, the taxonomy texts, the set.
@@ -78,8 +84,10 @@ NormalizerRunner makeBasicRunner(const LoadedRules& rules);
 // Trace level 1; every message writes its trace tokens and one line end to out.
 NormalizerRunner makeTracingRunner(const LoadedRules& rules, std::ostream& out);
 
-NormalizationStatus normalizeBasic(NormalizerRunner& runner, utils::Dynamic::Dictionary& record);
-NormalizationStatus normalizeTraced(NormalizerRunner& runner, utils::Dynamic::Dictionary& record);
+NormalizationStatus normalizeBasic(NormalizerRunner& runner, utils::Dynamic::Dictionary& record,
+                                   utils::Dynamic::String* body);
+NormalizationStatus normalizeTraced(NormalizerRunner& runner, utils::Dynamic::Dictionary& record,
+                                    utils::Dynamic::String* body);
 
 // Normalized (0), BodyTooLong or InvalidMessage; the body's length is tested before "mime".
 NormalizationStatus validateMessage(const utils::Dynamic::Dictionary& record);

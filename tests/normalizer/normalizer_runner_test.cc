@@ -10,6 +10,7 @@
 
 #include "normalizer/context/normalization_context.h"
 #include "rules_test_support.h"
+#include "values/json_writer.h"
 
 namespace zv::siem::normalizer::testing {
 namespace {
@@ -268,6 +269,34 @@ TEST(NormalizerRunnerTest, ValidationAndCompletion) {
           NormalizationStatus::Normalized,
           R"({"mime":"JSON","taxonomy_version":"7.0","generator":"N19.0.1678",)"
           R"("time":"9999-12-31T23:59:59Z","uuid":"u1","type":"norm","normalized":true})"}});
+}
+
+// A body given apart from the record gives the status and the event of the same body in the
+// record, every validation failure included.
+TEST(NormalizerRunnerTest, BodyGivenApartActsAsTheBodyInTheRecord) {
+    const Json formula = statements({timeFrom("$ts"), assign("user", var("$user"))});
+    const LoadedRules loaded = loadRulesText(rulesFile({{"", structuredGraph("JSON", formula)}}));
+    NormalizerRunner runner = makeBasicRunner(loaded);
+    const std::string longBody(kMaxBodyLength, 'x');
+    const utils::DictionaryKey bodyKey("body");
+    for (const std::string& text :
+         {message("JSON", R"({"ts":1500000000,"user":"alice","$x":1})"), message("JSON", "{}"),
+          message("JSON", "[1"), message("JSON", longBody), std::string(R"({"body":"{}"})"),
+          std::string(R"({"body":"{}","mime":5})")}) {
+        Dynamic whole = parseObject(text);
+        Dynamic apart = parseObject(text);
+        Dynamic::String body = apart.asDictionary().findValue(bodyKey)->asString();
+        apart.asDictionary().erase(apart.asDictionary().find(bodyKey));
+        const NormalizationStatus status = runner.normalize(apart.asDictionary(), body);
+        EXPECT_EQ(status, runner.normalize(whole.asDictionary())) << text.substr(0, 80);
+        const auto left = whole.asDictionary().find(bodyKey);
+        if (left != whole.asDictionary().end()) whole.asDictionary().erase(left);
+        std::string expected;
+        std::string actual;
+        utils::writeCompactJson(whole, expected);
+        utils::writeCompactJson(apart, actual);
+        EXPECT_EQ(actual, expected) << text.substr(0, 80);
+    }
 }
 
 TEST(NormalizerRunnerTest, FailedFormulaKeepsWhatItAdded) {

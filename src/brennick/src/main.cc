@@ -116,6 +116,16 @@ class ToolOutputs {
     std::ostream* previousTie_ = nullptr;
 };
 
+// Tells the aspects of a record that the runner turned into its own event, or did not.
+void notifyAspects(AspectList& aspects, normalizer::NormalizationStatus status,
+                   const Dynamic::Dictionary& record) {
+    if (status == normalizer::NormalizationStatus::Normalized) {
+        notifyAspectsNormalized(aspects, record, record);
+    } else {
+        notifyAspectsNotNormalized(aspects, record);
+    }
+}
+
 // Reads standard input to its end, or to a stop signal, and hands every message to the runner
 // and the aspects.
 void runLineLoop(const CliOptions& options, normalizer::NormalizerRunner& runner,
@@ -136,6 +146,13 @@ void runLineLoop(const CliOptions& options, normalizer::NormalizerRunner& runner
     std::string_view line;
     while (stopSignal() == 0 && reader.next(line)) {
         input.clear();
+        if (options.raw && !keepInput) {
+            // No aspect reads the input message, and the runner would take the body out of the
+            // record first: the record never gets it.
+            Dynamic::String body = wrapper.wrapApart(line, input);
+            notifyAspects(aspects, runner.normalize(input, body), input);
+            continue;
+        }
         if (options.raw) {
             // The message that wrapping the line and parsing the text would give, made directly.
             wrapper.wrap(line, input);
@@ -145,11 +162,7 @@ void runLineLoop(const CliOptions& options, normalizer::NormalizerRunner& runner
         }
         if (!keepInput) {
             // No aspect reads the input message: the runner may turn it into the event itself.
-            if (runner.normalize(input) == normalizer::NormalizationStatus::Normalized) {
-                notifyAspectsNormalized(aspects, input, input);
-            } else {
-                notifyAspectsNotNormalized(aspects, input);
-            }
+            notifyAspects(aspects, runner.normalize(input), input);
             continue;
         }
         event = input;

@@ -79,6 +79,18 @@ RawMessageWrapper::RawMessageWrapper(std::string_view mime, std::string_view tag
     : mime_(trimmedText(mime)), tag_(trimmedText(tag)) {}
 
 void RawMessageWrapper::wrap(std::string_view line, Dynamic::Dictionary& record) const {
+    fill(line, record, nullptr);
+}
+
+Dynamic::String RawMessageWrapper::wrapApart(std::string_view line,
+                                             Dynamic::Dictionary& record) const {
+    Dynamic::String body;
+    fill(line, record, &body);
+    return body;
+}
+
+void RawMessageWrapper::fill(std::string_view line, Dynamic::Dictionary& record,
+                             Dynamic::String* bodyOut) const {
     char uuid[64];
     Dynamic uuidValue{Dynamic::String(uuid, formatMessageUuid(uuid))};
     Dynamic body = trimmedText(line);
@@ -89,7 +101,11 @@ void RawMessageWrapper::wrap(std::string_view line, Dynamic::Dictionary& record)
     record.insertMissing(kInputIdMember, ArgRef<Dynamic>::copy(kZeroUuidValue));
     record.insertMissing(kRecvTimeMember, ArgRef<Dynamic>::copy(kZeroTimeValue));
     record.insertMissing(kUuidMember, ArgRef<Dynamic>::move(uuidValue));
-    record.insertMissing(kBodyMember, ArgRef<Dynamic>::move(body));
+    if (bodyOut == nullptr) {
+        record.insertMissing(kBodyMember, ArgRef<Dynamic>::move(body));
+    } else {
+        *bodyOut = std::move(body.asString());
+    }
     record.insertMissing(kTypeMember, ArgRef<Dynamic>::copy(kRawValue));
     record.insertMissing(kRecvIpv4Member, ArgRef<Dynamic>::copy(kZeroAddressValue));
     record.insertMissing(kTaskIdMember, ArgRef<Dynamic>::copy(kZeroUuidValue));

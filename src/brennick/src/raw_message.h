@@ -26,8 +26,16 @@ class RawMessageWrapper {
 
     // Fills the empty record with the message of the line.
     void wrap(std::string_view line, utils::Dynamic::Dictionary& record) const;
+    // The same without the "body" member, whose text it returns: for a runner that would only
+    // take it out again.
+    utils::Dynamic::String wrapApart(std::string_view line,
+                                     utils::Dynamic::Dictionary& record) const;
 
   private:
+    // Fills the record; the body goes into it when body is null, else into *body.
+    void fill(std::string_view line, utils::Dynamic::Dictionary& record,
+              utils::Dynamic::String* body) const;
+
     utils::Dynamic mime_;
     utils::Dynamic tag_;
 };
