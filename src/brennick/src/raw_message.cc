@@ -21,18 +21,44 @@ constexpr int kUuidDigits = 12;
 constexpr char kZeroUuid[] = "00000000-0000-0000-0000-000000000000";
 constexpr char kZeroTime[] = "1970-01-01T00:00:00Z";
 
-// Writes the identifier into out (room for at least 44 bytes) and returns its length.
-size_t formatMessageUuid(char* out) {
+// The decimal digits of the last number formatted, at the end of digits: the next number, one
+// more, is nearly always formatted by carrying in this text instead of dividing digit by digit.
+struct CounterText {
     char digits[20];
     int count = 0;
-    uint64_t value = messageCounter++;
-    do {
-        digits[count++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
+    uint64_t value = 0;
+};
+CounterText counterText;
+
+void setCounterText(uint64_t value) {
+    CounterText& t = counterText;
+    if (t.count != 0 && value == t.value + 1) {
+        int i = 19;
+        while (i >= 20 - t.count && t.digits[i] == '9') t.digits[i--] = '0';
+        if (i < 20 - t.count) {
+            t.digits[i] = '1';
+            ++t.count;
+        } else {
+            ++t.digits[i];
+        }
+    } else {
+        t.count = 0;
+        uint64_t rest = value;
+        do {
+            t.digits[19 - t.count++] = static_cast<char>('0' + rest % 10);
+            rest /= 10;
+        } while (rest != 0);
+    }
+    t.value = value;
+}
+
+// Writes the identifier into out (room for at least 44 bytes) and returns its length.
+size_t formatMessageUuid(char* out) {
+    setCounterText(messageCounter++);
+    const int count = counterText.count;
     char* at = std::copy(kUuidPrefix.begin(), kUuidPrefix.end(), out);
     for (int pad = count; pad < kUuidDigits; ++pad) *at++ = '0';
-    while (count > 0) *at++ = digits[--count];
+    at = std::copy(counterText.digits + 20 - count, counterText.digits + 20, at);
     return static_cast<size_t>(at - out);
 }
 
@@ -43,14 +69,16 @@ Dynamic text(std::string_view value) {
     return Dynamic(Dynamic::String(value.data(), value.size()));
 }
 
+bool isTrimmed(char byte) { return byte == ' ' || byte == '\t' || byte == '\r' || byte == '\n'; }
+
 // Parsing the wrapped text trims every string value of these four blank bytes.
 Dynamic trimmedText(std::string_view value) {
     value = beforeNul(value);
-    const size_t first = value.find_first_not_of(" \t\r\n");
-    value = first == std::string_view::npos
-                ? value.substr(value.size())
-                : value.substr(first, value.find_last_not_of(" \t\r\n") - first + 1);
-    return Dynamic(Dynamic::String(value.data(), value.size()));
+    const char* begin = value.data();
+    const char* end = begin + value.size();
+    while (begin != end && isTrimmed(*begin)) ++begin;
+    while (end != begin && isTrimmed(end[-1])) --end;
+    return Dynamic(Dynamic::String(begin, static_cast<size_t>(end - begin)));
 }
 
 // The members of a wrapped line, in the order of the wrapped text, as its parse inserts them, so
