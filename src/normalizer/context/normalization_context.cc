@@ -45,7 +45,8 @@ BasicNormalizationContext::BasicNormalizationContext(Dynamic::Dictionary& record
 int64_t BasicNormalizationContext::numberCorrection(const Dynamic::String& key,
                                                     std::optional<int64_t>& cache) {
     if (!cache) {
-        const Dynamic* value = corrections_.findValue(key);
+        // Most messages carry no corrections: no lookup then.
+        const Dynamic* value = corrections_.empty() ? nullptr : corrections_.findValue(key);
         cache = value != nullptr && value->kind() == Dynamic::NUMBER
                     ? std::clamp<int64_t>(value->asNumber(), -kCorrectionLimit, kCorrectionLimit)
                     : 0;
@@ -67,7 +68,8 @@ int64_t BasicNormalizationContext::timeZoneOffset(Slice zone) {
 
 const std::vector<int32_t>& BasicNormalizationContext::expectedDatetimeFormats() {
     if (formatsInUse_ == nullptr) {
-        const Dynamic* names = corrections_.findValue(kExpectedFormatsKey);
+        const Dynamic* names =
+            corrections_.empty() ? nullptr : corrections_.findValue(kExpectedFormatsKey);
         if (names != nullptr && names->kind() == Dynamic::LIST) {
             for (const Dynamic& name : names->asList()) {
                 if (name.kind() != Dynamic::STRING) continue;
@@ -83,7 +85,8 @@ const std::vector<int32_t>& BasicNormalizationContext::expectedDatetimeFormats()
 const Dynamic::Dictionary& BasicNormalizationContext::fieldDefaults() {
     if (!fieldDefaultsCache_) {
         fieldDefaultsCache_.emplace();
-        const Dynamic* defaults = corrections_.findValue(kFieldDefaultsKey);
+        const Dynamic* defaults =
+            corrections_.empty() ? nullptr : corrections_.findValue(kFieldDefaultsKey);
         if (defaults != nullptr && defaults->kind() == Dynamic::DICTIONARY) {
             *fieldDefaultsCache_ = defaults->asDictionary();
         }
