@@ -150,6 +150,7 @@ bool importXmlFields(const Dynamic::String& body, AbstractNormalizationContext& 
 
 bool applyFieldDefaults(AbstractNormalizationContext& context) {
     const Dynamic::Dictionary& defaults = context.fieldDefaults();
+    if (defaults.empty()) return true;  // the common case: no walk over an empty table
     Dynamic::Dictionary& record = context.record();
     for (const auto& field : defaults) record.insert(field.key, field.value);
     return true;
