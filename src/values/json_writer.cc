@@ -250,6 +250,14 @@ void writeCompactArray(const Dynamic::List& list, CompactBuffer& buffer) {
     if (list.empty()) return writeLiteral("[]", 2, buffer);
     buffer.put('[');
     for (const Dynamic& element : list) {
+        if (element.kind() == Dynamic::STRING) {
+            // A text and its comma with one reservation, the most common element.
+            const Dynamic::String& text = element.asString();
+            char* out = writeQuoted(text, buffer.reserve(quotedBound(text.length()) + 1));
+            *out++ = ',';
+            buffer.commit(out);
+            continue;
+        }
         writeCompact(element, buffer);
         buffer.put(',');
     }
