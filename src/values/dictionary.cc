@@ -203,6 +203,7 @@ void DynamicDictionary::makeTable() {
     // Only the mask is cleared: a head is read only while its bucket's bit is set.
     table_ = static_cast<Table*>(takeBlock(sizeof(Table)));
     table_->occupied = 0;
+    table_->dollarBuckets = 0;
     table_->index = nullptr;
 }
 
@@ -282,6 +283,7 @@ void DynamicDictionary::pushFreeNode(Node* node) noexcept {
     if ((table->occupied & bucketBit(bucket)) != 0) node->next = table->heads[bucket];
     table->heads[bucket] = node;
     table->occupied |= bucketBit(bucket);
+    if (node->key.data()[0] == '$') table->dollarBuckets |= bucketBit(bucket);
     ++count_;
     if (table->index != nullptr) [[unlikely]] {
         table->index->add(hash, node);
@@ -379,6 +381,7 @@ void DynamicDictionary::cloneBuckets(const DynamicDictionary& other) {
     if (other.count_ == 0) return;
     if (table_ == nullptr) makeTable();
     Table* table = table_;
+    table->dollarBuckets |= other.table_->dollarBuckets;
     for (uint64_t rest = other.table_->occupied; rest != 0; rest &= rest - 1) {
         const uint64_t b = lowestBucket(rest);
         Node** tail = &table->heads[b];
@@ -556,7 +559,12 @@ inline bool startsWith(const DynamicString& key, char first) noexcept {
 void DynamicDictionary::eraseKeysStartingWith(char first) noexcept {
     if (count_ == 0) return;
     Table* table = table_;
-    for (uint64_t rest = table->occupied; rest != 0; rest &= rest - 1) {
+    uint64_t buckets = table->occupied;
+    if (first == '$') {
+        buckets &= table->dollarBuckets;
+        table->dollarBuckets = 0;  // none is left after this call
+    }
+    for (uint64_t rest = buckets; rest != 0; rest &= rest - 1) {
         const uint64_t b = lowestBucket(rest);
         // Most chains hold no such key: a read-only scan finds the first one, if any.
         Node** link = &table->heads[b];
@@ -600,6 +608,7 @@ void DynamicDictionary::clear() noexcept {
         }
     }
     table->occupied = 0;
+    table->dollarBuckets = 0;
     releaseIndex();
     count_ = 0;
 }

@@ -36,6 +36,9 @@ public:
     // The chains. Only the heads of the buckets whose bit is set in `occupied` are valid.
     struct Table {
         uint64_t occupied;
+        // The buckets that may hold a key beginning with '$' (every one that does, perhaps more):
+        // removing the "$" fields then scans only these chains.
+        uint64_t dollarBuckets;
         SideIndex* index;  // null below kIndexThreshold entries
         Node* heads[kBucketCount];
     };

@@ -520,6 +520,20 @@ TEST(DictionaryTest, KeysStartingWithAByteGoInOnePass) {
         EXPECT_EQ(d.count(), c.left.size());
         d.insert(S("$again"), Dynamic());
         EXPECT_TRUE(d.contains(S("$again")));
+        // A copy, an assigned copy, and the dictionary cleared and filled again lose theirs too.
+        Dictionary copy = d;
+        Dictionary assigned;
+        assigned.insert(S("z"), Dynamic());
+        assigned.clear();
+        assigned = d;
+        for (Dictionary* other : {&copy, &assigned}) {
+            other->eraseKeysStartingWith('$');
+            EXPECT_EQ(keysInOrder(*other), c.left);
+        }
+        d.clear();
+        d.insert(S("$late"), Dynamic());
+        d.eraseKeysStartingWith('$');
+        EXPECT_TRUE(d.empty());
     }
 }
 
