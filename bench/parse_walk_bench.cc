@@ -40,7 +40,7 @@ namespace core = zv::siem::normalizer::logparser::core;
 
 // Builds a parse-graph value vertex by vertex.
 class GraphBuilder {
-public:
+  public:
     // Without references the walk only matches: the share of the stores shows as the difference.
     explicit GraphBuilder(bool references) : references_(references) {}
 
@@ -89,7 +89,7 @@ public:
         return Dynamic(std::move(graph));
     }
 
-private:
+  private:
     bool references_;
     int64_t next_ = 1;
     Dynamic::List vertices_;

@@ -44,7 +44,8 @@ LockedTraceSink lockTraceSink(TraceSink& sink);
 
 class NormalizerRunner {
   public:
-    using NormalizeFunction = NormalizationStatus (*)(NormalizerRunner&, utils::Dynamic::Dictionary&,
+    using NormalizeFunction = NormalizationStatus (*)(NormalizerRunner&,
+                                                      utils::Dynamic::Dictionary&,
                                                       utils::Dynamic::String*);
 
     NormalizerRunner(NormalizerSet normalizerSet, utils::Dynamic::String taxonomyVersion,

@@ -9,7 +9,7 @@
 namespace zv::siem::utils {
 
 class Calendar {
-public:
+  public:
     static constexpr int32_t kFirstYear = 1970;
     static constexpr int32_t kLastYear = 9999;
     static constexpr int64_t kLastDay = 2932896;  // 9999-12-31
@@ -27,7 +27,7 @@ public:
     // The year containing that second; counts before 1970 give 1970.
     int32_t yearOfSeconds(int64_t seconds) const noexcept;
 
-private:
+  private:
     static constexpr int32_t kYears = kLastYear - kFirstYear + 1;
 
     std::array<uint16_t, 12> commonMonthStarts_{};

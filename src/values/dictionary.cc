@@ -50,8 +50,8 @@ uint64_t keyHash(const DynamicString& key) noexcept {
     const char* p = key.data();
     if (key.isInline()) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const unsigned nuls = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_setzero_si128())));
+        const unsigned nuls =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_setzero_si128())));
         const char* const end = p + __builtin_ctz(nuls | 0x10000u);
         for (; end - p >= 4; p += 4) {
             h = mixByte(mixByte(mixByte(mixByte(h, p[0]), p[1]), p[2]), p[3]);

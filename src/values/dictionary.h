@@ -23,7 +23,7 @@ class Dynamic;
 class DictionaryKey;
 
 class DynamicDictionary {
-public:
+  public:
     static constexpr uint64_t kBucketCount = 53;
     static_assert(kBucketCount <= 64, "the bucket mask is one 64-bit word");
     // A dictionary that reaches this many entries gets a side index for its lookups.
@@ -45,17 +45,19 @@ public:
 
     template <bool Const>
     class BasicIterator {
-    public:
+      public:
         using NodeRef = std::conditional_t<Const, const Node&, Node&>;
         using NodePtr = std::conditional_t<Const, const Node*, Node*>;
 
         BasicIterator() noexcept = default;
         BasicIterator(const Table* table, uint64_t bucket, NodePtr node) noexcept
             : table_(table), bucket_(bucket), node_(node) {}
+        // clang-format off
         template <bool OtherConst>
             requires(Const && !OtherConst)
         BasicIterator(const BasicIterator<OtherConst>& other) noexcept
             : table_(other.table()), bucket_(other.bucket()), node_(other.node()) {}
+        // clang-format on
 
         NodeRef operator*() const noexcept { return *node_; }
         NodePtr operator->() const noexcept { return node_; }
@@ -67,7 +69,7 @@ public:
         uint64_t bucket() const noexcept { return bucket_; }
         NodePtr node() const noexcept { return node_; }
 
-    private:
+      private:
         const Table* table_ = nullptr;
         uint64_t bucket_ = 0;
         NodePtr node_ = nullptr;
@@ -147,14 +149,13 @@ public:
     static uint64_t hash(const char* data, uint64_t length) noexcept;
     static uint64_t bucketOf(const DynamicString& key) noexcept;
 
-private:
+  private:
     Node* makeNode();
     void pushFreeNode(Node* node) noexcept;
     Node* findNode(const DynamicString& key, uint64_t hash, uint64_t bucket) const noexcept;
     // Takes a node for a new entry, builds the key and value in it and links it at the front of
     // its bucket. The key was looked up and found missing.
-    Node* addNode(ArgRef<DynamicString> key, ArgRef<Dynamic> value, uint64_t hash,
-                  uint64_t bucket);
+    Node* addNode(ArgRef<DynamicString> key, ArgRef<Dynamic> value, uint64_t hash, uint64_t bucket);
     Node* addNode(const DictionaryKey& key, ArgRef<Dynamic> value);
     // Unlinks the node from its chain (and the side index) and frees it; returns its successor
     // in the chain.

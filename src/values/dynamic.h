@@ -22,7 +22,7 @@
 namespace zv::siem::utils {
 
 class Dynamic {
-public:
+  public:
     enum Kind : int32_t {
         NIL = 0,
         BOOL = 1,
@@ -43,9 +43,11 @@ public:
     Dynamic(bool value) noexcept : kind_(BOOL) { payload_.boolean = value ? 1 : 0; }
     Dynamic(int64_t value) noexcept : kind_(NUMBER) { payload_.number = value; }
     // Any other integer type is a NUMBER too (never a BOOL or FLOAT by accident).
+    // clang-format off
     template <std::integral T>
         requires(!std::same_as<T, bool> && !std::same_as<T, int64_t>)
     Dynamic(T value) noexcept : Dynamic(static_cast<int64_t>(value)) {}
+    // clang-format on
     Dynamic(double value) noexcept : kind_(FLOAT) { payload_.floating = value; }
     Dynamic(const String& value) : kind_(STRING) { ::new (&payload_.string) String(value); }
     Dynamic(String&& value) noexcept : kind_(STRING) {
@@ -127,7 +129,7 @@ public:
     bool operator==(const Dynamic& other) const;
     bool operator!=(const Dynamic& other) const { return !(*this == other); }
 
-private:
+  private:
     // The bytes of every kind that owns no memory (the largest are SLICE and DATETIME).
     struct Plain {
         uint64_t words[2];
@@ -183,7 +185,8 @@ struct DynamicDictionary::Node {
 extern DynamicDictionary::Node kDictionaryEndNode;
 
 template <bool Const>
-DynamicDictionary::BasicIterator<Const>& DynamicDictionary::BasicIterator<Const>::operator++() noexcept {
+DynamicDictionary::BasicIterator<Const>&
+DynamicDictionary::BasicIterator<Const>::operator++() noexcept {
     if (node_->next != nullptr) {
         node_ = node_->next;
         return *this;

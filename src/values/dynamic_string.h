@@ -6,9 +6,9 @@
 // A moved-from string may only be destroyed or assigned to.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <algorithm>
 #include <iosfwd>
 #include <iterator>
 #include <string>
@@ -20,7 +20,7 @@
 namespace zv::siem::utils {
 
 class DynamicString {
-public:
+  public:
     static constexpr uint64_t npos = ~uint64_t{0};
     static constexpr uint64_t kInlineCapacity = 15;
 
@@ -33,6 +33,7 @@ public:
     // A literal that fits the inline storage, built at compile time, so that global tables of
     // such strings are constant-initialised: no start-up code and no heap. Like
     // DynamicString(const char*), the text ends at its first NUL.
+    // clang-format off
     template <size_t N>
         requires(N <= kInlineCapacity + 1)
     constexpr DynamicString(InlineLiteral, const char (&text)[N]) noexcept
@@ -42,6 +43,7 @@ public:
             ++length_;
         }
     }
+    // clang-format on
     DynamicString(const char* data, size_t size);
     // A string over bytes that stay unchanged for the rest of the run (a literal) and end in a
     // NUL at data[size]: the per-run constants that every message gets are copied without
@@ -49,9 +51,11 @@ public:
     static DynamicString constant(const char* data, size_t size) noexcept;
     DynamicString(size_t count, char c);
     // Reads the range one character at a time, growing the block by half each time it fills.
+    // clang-format off
     template <class It>
         requires(!std::is_integral_v<It>)
     DynamicString(It first, It last);
+    // clang-format on
     // Through the standard string's NUL-terminated text: stops at its first NUL.
     DynamicString(const std::string& text);
     // An inline text is copied with the object's own bytes; only a heap text takes a call.
@@ -98,9 +102,13 @@ public:
     bool isInline() const noexcept { return inline_; }
     // Bytes of the current block, the NUL's byte included (16 for inline storage, 0 for the
     // borrowed bytes of a constant).
-    uint64_t capacity() const noexcept { return inline_ ? kInlineCapacity + 1 : storage_.heap.capacity; }
+    uint64_t capacity() const noexcept {
+        return inline_ ? kInlineCapacity + 1 : storage_.heap.capacity;
+    }
 
-    const char* data() const noexcept { return inline_ ? storage_.inlineBuffer : storage_.heap.pointer; }
+    const char* data() const noexcept {
+        return inline_ ? storage_.inlineBuffer : storage_.heap.pointer;
+    }
     // Writable bytes: a constant first takes a block of its own.
     char* data() {
         if (!inline_ && storage_.heap.capacity == 0) [[unlikely]]
@@ -147,7 +155,7 @@ public:
     bool tryToDouble(double& result) const noexcept;
     bool tryToInt64(int64_t& result, int base = 10) const noexcept;
 
-private:
+  private:
     struct Heap {
         char* pointer;
         uint64_t capacity;
@@ -185,6 +193,7 @@ DynamicString withPrefix(const char* prefix, const DynamicString& name);
 // Writes the text up to the first NUL.
 std::ostream& operator<<(std::ostream& out, const DynamicString& text);
 
+// clang-format off
 template <class It>
     requires(!std::is_integral_v<It>)
 DynamicString::DynamicString(It first, It last) : DynamicString() {
@@ -202,5 +211,6 @@ DynamicString::DynamicString(It first, It last) : DynamicString() {
         finishRange();
     }
 }
+// clang-format on
 
 }  // namespace zv::siem::utils

@@ -281,7 +281,9 @@ inline constexpr auto kWhitespace = [] {
     return table;
 }();
 
-inline bool isWhitespace(char c) noexcept { return kWhitespace.bytes[static_cast<unsigned char>(c)]; }
+inline bool isWhitespace(char c) noexcept {
+    return kWhitespace.bytes[static_cast<unsigned char>(c)];
+}
 
 // What an escape letter stands for; 0 for letters that are no simple escape.
 constexpr char simpleEscape(char c) noexcept {
@@ -429,7 +431,8 @@ class TextParser {
                 goto next;
             default: {
                 Dynamic number;
-                if (!readJsonNumber(p_, number) || !handler_.Number(std::move(number))) return false;
+                if (!readJsonNumber(p_, number) || !handler_.Number(std::move(number)))
+                    return false;
                 goto next;
             }
         }

@@ -8,7 +8,7 @@
 namespace zv::siem::utils {
 
 class Slice {
-public:
+  public:
     constexpr Slice() noexcept = default;
     constexpr Slice(const char* data, uint64_t size) noexcept : data_(data), size_(size) {}
 
@@ -21,7 +21,7 @@ public:
     // True when the NUL-terminated text holds exactly these bytes and ends right after them.
     bool operator==(const char* text) const noexcept;
 
-private:
+  private:
     const char* data_ = nullptr;
     uint64_t size_ = 0;
 };

@@ -1,11 +1,11 @@
 // The statistics lines: counts, percentages with two decimals (0 without messages), and the
 // stream's own format left as it was.
+#include "brennick/src/aspects.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
-
-#include "brennick/src/aspects.h"
 
 namespace zv::siem::brennick {
 namespace {
@@ -48,7 +48,8 @@ TEST(AspectsTest, StatisticsCountTheMessagesThatReachedTheRunner) {
     notifyAspectsNormalized(aspects, message, message);
     EXPECT_EQ(out.str(), "");
     notifyAspectsFinish(aspects);
-    EXPECT_EQ(out.str(), "Normalized:     2 (66.67%)\nNot normalized: 1 (33.33%)\nTotal:          3\n");
+    EXPECT_EQ(out.str(),
+              "Normalized:     2 (66.67%)\nNot normalized: 1 (33.33%)\nTotal:          3\n");
 }
 
 }  // namespace

@@ -32,18 +32,18 @@ inline const std::string kUsage =
     "                                            messages to the <file>.\n";
 
 inline const std::string kHelp = kUsage +
-                          "\n"
-                          "The --mime option can take the following values:\n"
-                          "    TEXT,\n"
-                          "    JSON,\n"
-                          "    EVENTLOG,\n"
-                          "    TABULAR,\n"
-                          "    XML,\n"
-                          "    text/plain,\n"
-                          "    application/json,\n"
-                          "    application/x-zv-eventlog,\n"
-                          "    text/csv,\n"
-                          "    text/xml\n"
-                          "\n";
+                                 "\n"
+                                 "The --mime option can take the following values:\n"
+                                 "    TEXT,\n"
+                                 "    JSON,\n"
+                                 "    EVENTLOG,\n"
+                                 "    TABULAR,\n"
+                                 "    XML,\n"
+                                 "    text/plain,\n"
+                                 "    application/json,\n"
+                                 "    application/x-zv-eventlog,\n"
+                                 "    text/csv,\n"
+                                 "    text/xml\n"
+                                 "\n";
 
 }  // namespace zv::siem::brennick::testing

@@ -81,8 +81,8 @@ TEST(RawMessageTest, ParsesBackToTheMessageWithTrimmedTexts) {
 TEST(RawMessageTest, ObjectMadeDirectlyEqualsTheParsedText) {
     // Same members, values and iteration order as the wrapped text read back with trimming, and
     // the identifier that follows the text's.
-    std::vector<std::string> lines = {"", " \t x \r", "\r\n", "plain line", "a\0b"s,
-                                      std::string(5000, 'q'), "ab\xFF\xFE cd"};
+    std::vector<std::string> lines = {
+        "", " \t x \r", "\r\n", "plain line", "a\0b"s, std::string(5000, 'q'), "ab\xFF\xFE cd"};
     for (int byte = 1; byte < 256; ++byte) {
         lines.push_back(std::string(1, static_cast<char>(byte)) + "x" +
                         std::string(1, static_cast<char>(byte)));

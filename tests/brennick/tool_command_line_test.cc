@@ -37,6 +37,7 @@ TEST_P(ToolAnswerTest, WritesExactlyThisAndExits) {
 
 const std::string kNoSuchDir = "/nonexistent-brennick-dir/dump.jsonl";
 
+// clang-format off
 const AnswerCase kAnswers[] = {
     {"Help", {"-h"}, kHelp, "", 0},
     {"HelpWithOtherOptionsAndNoRules", {"-s", "--mime", "json", "-?"}, kHelp, "", 0},
@@ -80,6 +81,7 @@ const AnswerCase kAnswers[] = {
      {"-s", "-u", kNoSuchDir, BRENNICK_EXAMPLES "/rules.json"}, "",
      kTerminated + "brennick: can't open file for write access: " + kNoSuchDir + "\n", 1},
 };
+// clang-format on
 INSTANTIATE_TEST_SUITE_P(CommandLines, ToolAnswerTest, ::testing::ValuesIn(kAnswers),
                          [](const auto& info) { return std::string(info.param.name); });
 

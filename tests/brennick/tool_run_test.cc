@@ -1,14 +1,14 @@
 // The executable's runs over standard input with the example rules: the events it prints, raw
 // wrapping with the not-normalized file and the statistics, lines that are not JSON objects, the
 // trace lines and the benchmark lines.
+#include "tool_run.h"
+
 #include <gtest/gtest.h>
 
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include "tool_run.h"
 
 namespace zv::siem::brennick::testing {
 namespace {
@@ -29,8 +29,8 @@ std::vector<std::string> linesOf(const std::string& text) {
 std::string statistics(int normalized, int total, const char* normalizedPercent,
                        const char* notNormalizedPercent) {
     return "Normalized:     " + std::to_string(normalized) + " (" + normalizedPercent + "%)\n" +
-           "Not normalized: " + std::to_string(total - normalized) + " (" +
-           notNormalizedPercent + "%)\n" + "Total:          " + std::to_string(total) + "\n";
+           "Not normalized: " + std::to_string(total - normalized) + " (" + notNormalizedPercent +
+           "%)\n" + "Total:          " + std::to_string(total) + "\n";
 }
 
 TEST(ToolRunTest, PrintsTheEventsOfTheExample) {
@@ -45,30 +45,35 @@ TEST(ToolRunTest, PrintsTheEventsOfTheExample) {
 
 TEST(ToolRunTest, WrapsRawLinesAndDumpsTheOnesNotNormalizedWithStatistics) {
     const std::string dump = tempPath("dump.jsonl");
-    const ToolRun run = runTool({"-r", "--mime", "text", "--tag", "sshd", "-s", "-u", dump, rules()},
-                                readFile(examplePath("sshd.log")));
+    const ToolRun run =
+        runTool({"-r", "--mime", "text", "--tag", "sshd", "-s", "-u", dump, rules()},
+                readFile(examplePath("sshd.log")));
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, statistics(6, 7, "85.71", "14.29"));
     const std::vector<std::string> events = linesOf(run.out);
     ASSERT_EQ(events.size(), 6u);
     // No year in a syslog date: the year of the wrapped message's fixed receive time.
-    EXPECT_EQ(events[5],
-              R"({"mime":"text/plain","host":"LabSZ","tag":"sshd","pid":"24680",)"
-              R"("taxonomy_version":"1.0","src_port":"49116","generator":"N19.0.1678",)"
-              R"("src_ip":"119.137.62.142","action":"login","category":"authentication",)"
-              R"("time":"1970-12-10T09:32:20Z","auth_method":"password","protocol":"ssh2",)"
-              R"("input_id":")" + kZeroUuid + R"(","process":"sshd","user":"fztu",)"
-              R"("recv_time":"1970-01-01T00:00:00Z","uuid":"00000000-0000-0000-0000-000000000006",)"
-              R"("outcome":"success","recv_ipv4":"0.0.0.0","type":"norm","task_id":")" +
-                  kZeroUuid + R"(","normalized":true})");
+    EXPECT_EQ(
+        events[5],
+        R"({"mime":"text/plain","host":"LabSZ","tag":"sshd","pid":"24680",)"
+        R"("taxonomy_version":"1.0","src_port":"49116","generator":"N19.0.1678",)"
+        R"("src_ip":"119.137.62.142","action":"login","category":"authentication",)"
+        R"("time":"1970-12-10T09:32:20Z","auth_method":"password","protocol":"ssh2",)"
+        R"("input_id":")" +
+            kZeroUuid +
+            R"(","process":"sshd","user":"fztu",)"
+            R"("recv_time":"1970-01-01T00:00:00Z","uuid":"00000000-0000-0000-0000-000000000006",)"
+            R"("outcome":"success","recv_ipv4":"0.0.0.0","type":"norm","task_id":")" +
+            kZeroUuid + R"(","normalized":true})");
     // The seventh line is kept as the wrapped message, with its identifier.
-    EXPECT_EQ(readFile(dump),
-              R"({"mime":"text/plain","tag":"sshd","input_id":")" + kZeroUuid +
-                  R"(","recv_time":"1970-01-01T00:00:00Z",)"
-                  R"("uuid":"00000000-0000-0000-0000-000000000007","recv_ipv4":"0.0.0.0",)"
-                  R"("type":"raw","body":"Dec 10 09:32:20 LabSZ sshd[24680]: pam_unix(sshd:session): )"
-                  R"x(session opened for user fztu by (uid=0)","task_id":")x" +
-                  kZeroUuid + R"(","normalized":false})" + "\n");
+    EXPECT_EQ(
+        readFile(dump),
+        R"({"mime":"text/plain","tag":"sshd","input_id":")" + kZeroUuid +
+            R"(","recv_time":"1970-01-01T00:00:00Z",)"
+            R"("uuid":"00000000-0000-0000-0000-000000000007","recv_ipv4":"0.0.0.0",)"
+            R"("type":"raw","body":"Dec 10 09:32:20 LabSZ sshd[24680]: pam_unix(sshd:session): )"
+            R"x(session opened for user fztu by (uid=0)","task_id":")x" +
+            kZeroUuid + R"(","normalized":false})" + "\n");
     std::remove(dump.c_str());
 }
 
@@ -223,7 +228,8 @@ TEST(ToolRunTest, DateTimeOutsideTheCalendarIsWrittenEmptyAndTheRunGoesOn) {
     ASSERT_EQ(events.size(), 4u);
     EXPECT_NE(events[2].find(R"("late":"")"), std::string::npos) << events[2];
     EXPECT_NE(events[3].find(R"("time":"2020-01-01T00:00:03Z")"), std::string::npos);
-    EXPECT_EQ(run.err, "Normalized:     4 (100.00%)\nNot normalized: 0 (0.00%)\nTotal:          4\n");
+    EXPECT_EQ(run.err,
+              "Normalized:     4 (100.00%)\nNot normalized: 0 (0.00%)\nTotal:          4\n");
     EXPECT_EQ(run.status, 0);
 }
 

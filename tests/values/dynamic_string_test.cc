@@ -178,7 +178,11 @@ TEST(DynamicStringTest, ConstantsBehaveAsValuesUnderCopyAndChange) {
         {"assign", [](S& s) { s.assign("abc", 3); }},
         {"copy-assign long", [](S& s) { s = S("a text longer than fifteen bytes"); }},
         {"move-assign short", [](S& s) { s = S("ab"); }},
-        {"swap", [](S& s) { S other("xyz"); s.swap(other); }},
+        {"swap",
+         [](S& s) {
+             S other("xyz");
+             s.swap(other);
+         }},
     };
     for (const auto& [text, length] : texts) {
         const S constant = S::constant(text, length);
@@ -484,9 +488,11 @@ TEST(DynamicStringTest, IntegerConversionTexts) {
 }
 
 TEST(DynamicStringTest, ConversionsWithoutExceptionsAgreeWithTheThrowingOnes) {
+    // clang-format off
     const S texts[] = {"42",   " 42abc", "abc",        "",     "-",        "99999999999999999999",
                        "+7",   "ff",     "0x1F",       "017",  "1e999",    "2.5x",
                        "-0.25", ".",     "1e-400",     bytes("12\0 34", 6)};
+    // clang-format on
     for (const S& text : texts) {
         for (const int base : {10, 8, 16}) {
             int64_t number = -1;

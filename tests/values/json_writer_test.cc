@@ -133,8 +133,8 @@ TEST(JsonWriterTest, PrintsOneObjectAndFlushesOnce) {
 TEST(JsonWriterTest, DateTimeWithoutTextFormIsWrittenAsEmptyText) {
     // The invalid state, a wall-clock day before 1970 and one past 9999: one message's values must
     // not make the event unwritable, so every writer gives them the empty text, as toText does.
-    for (const DateTime& time : {DateTime(DateTime::kInvalid, 0), DateTime(-1, 0),
-                                 DateTime(int64_t{1} << 50, 0)}) {
+    for (const DateTime& time :
+         {DateTime(DateTime::kInvalid, 0), DateTime(-1, 0), DateTime(int64_t{1} << 50, 0)}) {
         const Dynamic::Dictionary record =
             entries({{"a", Dynamic(int64_t{1})}, {"t", Dynamic(time)}});
         std::ostringstream stream;

@@ -68,7 +68,8 @@ class EventLogHandler {
             case Level::Event:
                 if (isName(name_, "System")) return expect(Route::System, systemSeen_);
                 if (isName(name_, "EventData")) return expect(Route::EventData, eventDataSeen_);
-                if (isName(name_, "UserData")) return expect(Route::Build, userDataSeen_, &userData_);
+                if (isName(name_, "UserData"))
+                    return expect(Route::Build, userDataSeen_, &userData_);
                 return build(eventRest_);
             case Level::EventData:
                 if (isName(name_, "Data")) return expect(Route::Data, dataSeen_);
@@ -94,8 +95,8 @@ class EventLogHandler {
     void finish() {
         Dynamic::Dictionary& record = record_.asDictionary();
         if (dataSeen_) {
-            Dynamic collected = named_.empty() ? Dynamic(std::move(unnamed_.asList()))
-                                               : Dynamic(std::move(named_));
+            Dynamic collected =
+                named_.empty() ? Dynamic(std::move(unnamed_.asList())) : Dynamic(std::move(named_));
             record.insert(kDataField, ArgRef<Dynamic>::move(collected));
         }
         if (!userData_.asList().empty()) {
@@ -138,8 +139,10 @@ class EventLogHandler {
     template <class Give>
     bool scalar(Give give) {
         if (handedOver_ > 0) return give();
-        if (level_ == Level::Data) target_ = &unnamed_;
-        else if (route_ != Route::Build) return route_ == Route::Refuse ? false : stopUnusual();
+        if (level_ == Level::Data)
+            target_ = &unnamed_;
+        else if (route_ != Route::Build)
+            return route_ == Route::Refuse ? false : stopUnusual();
         handOver();
         const bool added = give();
         builder_.leave();

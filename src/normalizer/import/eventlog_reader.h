@@ -18,6 +18,7 @@ enum class EventLogRead {
 };
 
 // The record must hold no "$" fields (a field it holds would keep its value against the body's).
-EventLogRead readEventLogInto(const utils::Dynamic::String& body, utils::Dynamic::Dictionary& record);
+EventLogRead readEventLogInto(const utils::Dynamic::String& body,
+                              utils::Dynamic::Dictionary& record);
 
 }  // namespace zv::siem::normalizer

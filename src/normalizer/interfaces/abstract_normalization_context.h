@@ -13,7 +13,7 @@
 namespace zv::siem::normalizer {
 
 class AbstractNormalizationContext {
-public:
+  public:
     AbstractNormalizationContext(const AbstractNormalizationContext&) = delete;
     AbstractNormalizationContext& operator=(const AbstractNormalizationContext&) = delete;
     virtual ~AbstractNormalizationContext() = default;
@@ -41,7 +41,7 @@ public:
     virtual void traceEndMatched(int64_t id) = 0;
     virtual void traceNotMatched(int64_t id) = 0;
 
-protected:
+  protected:
     AbstractNormalizationContext() = default;
 };
 

@@ -13,12 +13,12 @@
 namespace zv::siem::normalizer {
 
 class FormulaProgram {
-public:
+  public:
     FormulaProgram(const FormulaProgram&) = delete;
     FormulaProgram& operator=(const FormulaProgram&) = delete;
     virtual ~FormulaProgram() = default;
 
-protected:
+  protected:
     FormulaProgram() = default;
 };
 

@@ -21,7 +21,8 @@ bool consumeGroups(const re2::RE2& pattern, const char* begin, const char* end,
     }
     re2::StringPiece input(begin, static_cast<size_t>(end - begin));
     if (!re2::RE2::ConsumeN(&input, pattern, argPointers, count)) return false;
-    for (int i = 0; i < count; ++i) groups[i] = std::string_view(pieces[i].data(), pieces[i].size());
+    for (int i = 0; i < count; ++i)
+        groups[i] = std::string_view(pieces[i].data(), pieces[i].size());
     return true;
 }
 

@@ -15,7 +15,7 @@ namespace {
 // kept while it still lies at or after the position, so a row with many fields and few quotes is
 // not searched to its end once per field.
 class ForwardSearch {
-public:
+  public:
     ForwardSearch(const char* end, std::string_view needle) : end_(end), needle_(needle) {}
     const char* from(const char* position) {
         if (!searched_ || found_ < position) {
@@ -25,7 +25,7 @@ public:
         return found_;
     }
 
-private:
+  private:
     const char* end_;
     std::string_view needle_;
     const char* found_ = nullptr;

@@ -14,7 +14,7 @@ namespace zv::siem::normalizer::logparser::core {
 using TokenMap = std::map<int64_t, std::unique_ptr<TextParseTreeNode>>;
 
 class TextParseTree {
-public:
+  public:
     // Throws std::out_of_range "invalid map<K, T> key" when rootId is not in the map.
     TextParseTree(TokenMap tokens, int64_t rootId);
     TextParseTree(TextParseTree&&) noexcept = default;
@@ -29,7 +29,7 @@ public:
         return root_->parse(begin, end, context);
     }
 
-private:
+  private:
     TokenMap tokens_;
     TextParseTreeNode* root_;
 };

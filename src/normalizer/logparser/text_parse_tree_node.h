@@ -23,7 +23,7 @@ struct MatchResult {
 };
 
 class TextParseTreeNode {
-public:
+  public:
     TextParseTreeNode() = default;
     TextParseTreeNode(const TextParseTreeNode&) = delete;
     TextParseTreeNode& operator=(const TextParseTreeNode&) = delete;
@@ -58,7 +58,7 @@ public:
     const FormulaProgram* parse(const char* begin, const char* end,
                                 AbstractNormalizationContext& context) const;
 
-private:
+  private:
     std::vector<TextParseTreeNode*> children_;
 };
 

@@ -12,7 +12,7 @@ namespace zv::siem::normalizer::logparser::core {
 // A stack of positions that lives in the parser object for the usual few entries and spills to
 // the heap only when a scan pushes more (a long label, for instance).
 class MarkStack {
-public:
+  public:
     bool empty() const noexcept { return size_ == 0; }
     size_t size() const noexcept { return size_; }
     void push(const char* position) {
@@ -37,7 +37,7 @@ public:
         overflow_.clear();
     }
 
-private:
+  private:
     static constexpr size_t kInline = 16;
     const char* inline_[kInline];
     size_t size_ = 0;
@@ -45,7 +45,7 @@ private:
 };
 
 class TokenParser {
-public:
+  public:
     TokenParser() = default;
     TokenParser(const TokenParser&) = delete;
     TokenParser& operator=(const TokenParser&) = delete;
@@ -57,7 +57,7 @@ public:
     // The bytes recognized: meaningful after run returned true.
     size_t length() const noexcept { return static_cast<size_t>(cursor_ - start_); }
 
-protected:
+  protected:
     // The scan: reads only bytes before end_, moves cursor_ forward itself, and returns true with
     // cursor_ one past the recognized text, or false (cursor_ then meaningless).
     virtual bool exec() = 0;

@@ -48,7 +48,8 @@ void SubmessageQzPlugin::invoke(qzinterpreter::ValueStack& stack, qzinterpreter:
         const Dynamic::String bodyText(body.asString());
         const Dynamic::String name(graphName.asString());
         const DepthStep step;
-        normalized = normalizeWithGraph(*normalizers, bodyText, type, *state.context->context, name);
+        normalized =
+            normalizeWithGraph(*normalizers, bodyText, type, *state.context->context, name);
     }
     if (!normalized) abort->abort(1);
 }

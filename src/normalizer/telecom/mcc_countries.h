@@ -13,10 +13,12 @@ namespace zv::siem::normalizer {
 
 struct MccCountry {
     // Rows are written as {"202", "GR"}: the code is built at compile time, inline.
+    // clang-format off
     template <size_t N>
         requires(N == 4)
     constexpr MccCountry(const char (&mccText)[N], const char* countryText) noexcept
         : mcc(utils::DynamicString::InlineLiteral{}, mccText), country(countryText) {}
+    // clang-format on
 
     utils::DynamicString mcc;  // three ASCII digits
     const char* country;       // two upper-case letters, a literal the row does not own

@@ -16,6 +16,7 @@ namespace zv::siem::normalizer {
 struct MsisdnPrefix {
     // Rows are written as {"44", "7761", "GB", "United Kingdom (mob) - O2"}: both keys are built
     // at compile time and stored inline, so they are limited to 8 bytes.
+    // clang-format off
     template <size_t CodeSize, size_t PrefixSize>
         requires(CodeSize <= 9 && PrefixSize <= 9)
     constexpr MsisdnPrefix(const char (&codeText)[CodeSize], const char (&prefixText)[PrefixSize],
@@ -24,6 +25,7 @@ struct MsisdnPrefix {
           prefix(utils::DynamicString::InlineLiteral{}, prefixText),
           country(countryText),
           operatorName(operatorText) {}
+    // clang-format on
 
     utils::DynamicString countryCode;  // 1 to 5 ASCII digits
     utils::DynamicString prefix;       // 0 to 8 ASCII digits

@@ -18,7 +18,7 @@
 namespace zv::siem::normalizer {
 
 class MccLookup {
-public:
+  public:
     // Looks up the first three bytes of the IMSI (fewer when it is shorter); the rest is ignored.
     explicit MccLookup(const utils::DynamicString& imsi,
                        std::span<const MccCountry> table = kMccCountries);
@@ -29,7 +29,7 @@ public:
     // A copy of the found row's mcc; call only when found().
     utils::DynamicString foundRowKey() const { return row_->mcc; }
 
-private:
+  private:
     const MccCountry* row_;
     const MccCountry* end_;
 };
@@ -38,7 +38,7 @@ private:
 using MsisdnRun = std::pair<const MsisdnPrefix*, const MsisdnPrefix*>;
 
 class MsisdnLookup {
-public:
+  public:
     // Chooses the longest country code that begins the number, then within its run the row with
     // the longest prefix (the empty one included) of the rest; finds nothing when nothing
     // follows the country code, and never falls back to a shorter country code.
@@ -51,7 +51,7 @@ public:
     // A copy of the found row's countryCode; call only when found().
     utils::DynamicString foundRowKey() const { return row_->countryCode; }
 
-private:
+  private:
     const MsisdnPrefix* row_;
     const MsisdnPrefix* end_;
 };

@@ -13,7 +13,7 @@ QZ_VISITED_NODES(QZ_DECLARE_NODE_CLASS)
 }  // namespace core
 
 class AbstractAstVisitor {
-public:
+  public:
 #define QZ_DECLARE_VISIT(Name) virtual void visit(const core::Name& node) = 0;
     QZ_VISITED_NODES(QZ_DECLARE_VISIT)
 #undef QZ_DECLARE_VISIT

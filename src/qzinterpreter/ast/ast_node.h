@@ -12,7 +12,7 @@ namespace zv::siem::qzinterpreter {
 class AbstractAstVisitor;
 
 class AstNode {
-public:
+  public:
     virtual void accept(AbstractAstVisitor& visitor) const = 0;
     virtual ~AstNode() = default;
 };

@@ -13,19 +13,21 @@
 namespace zv::siem::qzinterpreter::details {
 
 class ExpectedType {
-public:
+  public:
     struct Base {
         virtual ~Base() = default;
     };
     template <class T>
     struct HeldType : Base {};
 
+    // clang-format off
     template <class T>
         requires(std::is_same_v<T, core::Atom> || std::is_same_v<T, core::Expression> ||
                  std::is_same_v<T, core::Statement> || std::is_same_v<T, core::StatementList>)
     static ExpectedType make(std::string name) {
         return ExpectedType(std::make_unique<HeldType<T>>(), std::move(name));
     }
+    // clang-format on
 
     ExpectedType(ExpectedType&&) noexcept = default;
     ExpectedType& operator=(ExpectedType&&) noexcept = default;
@@ -40,8 +42,9 @@ public:
     template <class X>
     bool satisfies() const {
         const Base* tag = held_.get();
-#define QZ_TEST_KNOWN_TYPE(H) \
-    if (dynamic_cast<const HeldType<core::H>*>(tag) != nullptr) return std::is_base_of_v<core::H, X>;
+#define QZ_TEST_KNOWN_TYPE(H)                                   \
+    if (dynamic_cast<const HeldType<core::H>*>(tag) != nullptr) \
+        return std::is_base_of_v<core::H, X>;
         if (tag != nullptr) {
             QZ_KNOWN_NODE_TYPES(QZ_TEST_KNOWN_TYPE)
         }
@@ -49,7 +52,7 @@ public:
         throw std::runtime_error("Used uknown expected AST node type: '" + name_ + "'");
     }
 
-private:
+  private:
     // The tests' peer: builds expected types holding tags that make() cannot (none, or one
     // outside the known node types) to check their refusal.
     friend struct ExpectedTypeTestPeer;

@@ -5,6 +5,7 @@
 #pragma once
 
 // The concrete node classes in the visitor's fixed slot order.
+// clang-format off
 #define QZ_VISITED_NODES(X)                                                                     \
     X(StSwitch) X(StIf) X(StUnknown) X(StExit) X(StatementList) X(StAssign)                     \
     X(NotEqualsVariableNull) X(EqualsVariableString) X(VariableRef) X(IndexCaseInsensitive_)    \
@@ -16,6 +17,7 @@
     X(Strip) X(Duration) X(ToFloat) X(Str16ToNumber) X(Str8ToNumber) X(ToNumber) X(ToBool)      \
     X(ToString) X(Not) X(Or) X(And) X(LessEqual) X(Less) X(GreaterEqual) X(Greater)             \
     X(NotEqual) X(Equals) X(Mod) X(Divide) X(Multiply) X(Minus) X(Plus)
+// clang-format on
 
 #define QZ_COUNT_ONE(...) +1
 static_assert(0 QZ_VISITED_NODES(QZ_COUNT_ONE) == 68, "68 node classes, one visitor slot each");

@@ -127,13 +127,14 @@ std::unique_ptr<core::StatementList> NodeFactory<core::StatementList>::make(AstI
 
 std::unique_ptr<core::Apply_> NodeFactory<core::Apply_>::make(
     const std::shared_ptr<PluginFunction>& plugin, AstIterator first, AstIterator last) {
-    return std::make_unique<core::Apply_>(plugin, pluginArguments(*plugin, first, last, kNodeClassName<core::Apply_>));
+    return std::make_unique<core::Apply_>(
+        plugin, pluginArguments(*plugin, first, last, kNodeClassName<core::Apply_>));
 }
 
 std::unique_ptr<core::ApplyProc_> NodeFactory<core::ApplyProc_>::make(
     const std::shared_ptr<PluginProcedure>& plugin, AstIterator first, AstIterator last) {
-    return std::make_unique<core::ApplyProc_>(plugin,
-                                              pluginArguments(*plugin, first, last, kNodeClassName<core::ApplyProc_>));
+    return std::make_unique<core::ApplyProc_>(
+        plugin, pluginArguments(*plugin, first, last, kNodeClassName<core::ApplyProc_>));
 }
 
 std::unique_ptr<core::KeyValue> NodeFactory<core::KeyValue>::make(
@@ -155,7 +156,8 @@ std::unique_ptr<core::Switch> NodeFactory<core::Switch>::make(AstIterator first,
 
 std::unique_ptr<core::StSwitch> NodeFactory<core::StSwitch>::make(AstIterator first,
                                                                   AstIterator last) {
-    auto [selector, cases] = switchChildren<StatementList>(first, last, kNodeClassName<core::StSwitch>);
+    auto [selector, cases] =
+        switchChildren<StatementList>(first, last, kNodeClassName<core::StSwitch>);
     return std::make_unique<core::StSwitch>(selector, std::move(cases));
 }
 

@@ -22,7 +22,7 @@ namespace zv::siem::qzinterpreter::details {
 // Iterates the slots of an Ast and yields each slot's node.
 template <class It>
 class DereferencingIterator {
-public:
+  public:
     using iterator_category = std::forward_iterator_tag;
     using value_type = AstNode;
     using difference_type = std::ptrdiff_t;
@@ -46,7 +46,7 @@ public:
     bool operator==(const DereferencingIterator& other) const { return it_ == other.it_; }
     difference_type operator-(const DereferencingIterator& other) const { return it_ - other.it_; }
 
-private:
+  private:
     It it_{};
 };
 
@@ -78,7 +78,7 @@ struct NodeFactory;
 
 // The builtin classes: exactly N children, each an Expression, filling args in order.
 template <class X>
-    requires std::is_base_of_v<core::Builtin<X::kArity>, X>
+requires std::is_base_of_v<core::Builtin<X::kArity>, X>
 struct NodeFactory<X> {
     static std::unique_ptr<X> make(AstIterator first, AstIterator last) {
         requireChildCount(first, last, X::kArity, kNodeClassName<X>);

@@ -20,17 +20,17 @@ namespace zv::siem::qzinterpreter::core {
 
 #define QZ_ACCEPT void accept(AbstractAstVisitor& visitor) const override
 
-#define QZ_DEFINE_BUILTIN_FUNCTION(Name, N) \
+#define QZ_DEFINE_BUILTIN_FUNCTION(Name, N)  \
     class Name : public BuiltinFunction<N> { \
-    public:                                  \
+      public:                                \
         QZ_ACCEPT;                           \
     };
 QZ_BUILTIN_FUNCTIONS(QZ_DEFINE_BUILTIN_FUNCTION)
 #undef QZ_DEFINE_BUILTIN_FUNCTION
 
-#define QZ_DEFINE_BUILTIN_PROCEDURE(Name, N) \
+#define QZ_DEFINE_BUILTIN_PROCEDURE(Name, N)  \
     class Name : public BuiltinProcedure<N> { \
-    public:                                   \
+      public:                                 \
         QZ_ACCEPT;                            \
     };
 QZ_BUILTIN_PROCEDURES(QZ_DEFINE_BUILTIN_PROCEDURE)
@@ -38,7 +38,7 @@ QZ_BUILTIN_PROCEDURES(QZ_DEFINE_BUILTIN_PROCEDURE)
 
 // A call of a plugin function.
 class Apply_ : public Expression {
-public:
+  public:
     Apply_(std::shared_ptr<PluginFunction> plugin, std::vector<Expression*> args)
         : plugin(std::move(plugin)), args(std::move(args)) {}
     QZ_ACCEPT;
@@ -49,7 +49,7 @@ public:
 
 // A literal value; the node holds its own deep copy.
 class Atom : public Expression {
-public:
+  public:
     explicit Atom(const utils::Dynamic& value) : value(value) {}
     QZ_ACCEPT;
 
@@ -59,13 +59,13 @@ public:
 // Meaningful only as the key of an Index, where the reader folds it away; constructing one
 // always throws.
 class CaseInsensitiveString : public Expression {
-public:
+  public:
     explicit CaseInsensitiveString(const utils::Dynamic::String& text);
     QZ_ACCEPT;
 };
 
 class EqualsVariableString : public Expression {
-public:
+  public:
     EqualsVariableString(const utils::Dynamic::String& name, uint64_t namespaceIndex,
                          const utils::Dynamic::String& value)
         : name(name), namespaceIndex(namespaceIndex), value(value) {}
@@ -77,7 +77,7 @@ public:
 };
 
 class If : public Expression {
-public:
+  public:
     If(Expression* predicate, Expression* yes, Expression* no)
         : predicate(predicate), yes(yes), no(no) {}
     QZ_ACCEPT;
@@ -88,7 +88,7 @@ public:
 };
 
 class Index : public Expression {
-public:
+  public:
     Index(Expression* container, Expression* key, bool listIllusion)
         : container(container), key(key), listIllusion(listIllusion) {}
     QZ_ACCEPT;
@@ -100,7 +100,7 @@ public:
 
 // Index by a constant key, compared case-insensitively; the key is stored lower-cased (ASCII).
 class IndexCaseInsensitive_ : public Expression {
-public:
+  public:
     IndexCaseInsensitive_(Expression* container, const utils::Dynamic::String& key);
     QZ_ACCEPT;
 
@@ -120,7 +120,7 @@ struct KeyValueKeyLess {
 };
 
 class KeyValue : public Expression {
-public:
+  public:
     using Entries = std::map<utils::Dynamic::String, Expression*, KeyValueKeyLess>;
     KeyValue() = default;
     QZ_ACCEPT;
@@ -129,7 +129,7 @@ public:
 };
 
 class List : public Expression {
-public:
+  public:
     List() = default;
     QZ_ACCEPT;
 
@@ -137,7 +137,7 @@ public:
 };
 
 class NotEqualsVariableNull : public Expression {
-public:
+  public:
     NotEqualsVariableNull(const utils::Dynamic::String& name, uint64_t namespaceIndex)
         : name(name), namespaceIndex(namespaceIndex) {}
     QZ_ACCEPT;
@@ -147,7 +147,7 @@ public:
 };
 
 class Switch : public Expression {
-public:
+  public:
     using Cases = std::vector<std::pair<Atom*, Expression*>>;
     Switch(Expression* selector, Cases cases) : selector(selector), cases(std::move(cases)) {}
     QZ_ACCEPT;
@@ -157,7 +157,7 @@ public:
 };
 
 class Variable : public Expression {
-public:
+  public:
     Variable(const utils::Dynamic::String& name, uint64_t namespaceIndex)
         : name(name), namespaceIndex(namespaceIndex) {}
     QZ_ACCEPT;
@@ -167,7 +167,7 @@ public:
 };
 
 class VariableRef : public Expression {
-public:
+  public:
     VariableRef(const utils::Dynamic::String& name, uint64_t namespaceIndex)
         : name(name), namespaceIndex(namespaceIndex) {}
     QZ_ACCEPT;
@@ -178,7 +178,7 @@ public:
 
 // A call of a plugin procedure.
 class ApplyProc_ : public Statement {
-public:
+  public:
     ApplyProc_(std::shared_ptr<PluginProcedure> plugin, std::vector<Expression*> args)
         : plugin(std::move(plugin)), args(std::move(args)) {}
     QZ_ACCEPT;
@@ -188,7 +188,7 @@ public:
 };
 
 class StAssign : public Statement {
-public:
+  public:
     StAssign(const utils::Dynamic::String& name, uint64_t namespaceIndex, Expression* value)
         : name(name), namespaceIndex(namespaceIndex), value(value) {}
     QZ_ACCEPT;
@@ -199,13 +199,13 @@ public:
 };
 
 class StExit : public Statement {
-public:
+  public:
     StExit() = default;
     QZ_ACCEPT;
 };
 
 class StatementList : public Statement {
-public:
+  public:
     explicit StatementList(std::vector<Statement*> statements)
         : statements(std::move(statements)) {}
     QZ_ACCEPT;
@@ -214,7 +214,7 @@ public:
 };
 
 class StIf : public Statement {
-public:
+  public:
     StIf(Expression* predicate, StatementList* yes, StatementList* no)
         : predicate(predicate), yes(yes), no(no) {}
     QZ_ACCEPT;
@@ -225,7 +225,7 @@ public:
 };
 
 class StSwitch : public Statement {
-public:
+  public:
     using Cases = std::vector<std::pair<Atom*, StatementList*>>;
     StSwitch(Expression* selector, Cases cases) : selector(selector), cases(std::move(cases)) {}
     QZ_ACCEPT;
@@ -235,7 +235,7 @@ public:
 };
 
 class StUnknown : public Statement {
-public:
+  public:
     StUnknown() = default;
     QZ_ACCEPT;
 };

@@ -19,7 +19,7 @@ struct VmState;
 struct AbortTarget;
 
 class PluginProperties {
-public:
+  public:
     PluginProperties(std::string name, uint64_t argumentCount)
         : name_(std::move(name)), argumentCount_(argumentCount) {}
 
@@ -27,13 +27,13 @@ public:
     const std::string& nameRef() const noexcept { return name_; }
     uint64_t argumentCount() const noexcept { return argumentCount_; }
 
-private:
+  private:
     std::string name_;
     uint64_t argumentCount_;
 };
 
 class PluginFunction : public PluginProperties {
-public:
+  public:
     PluginFunction(std::string name, uint64_t argumentCount)
         : PluginProperties(std::move(name), argumentCount) {}
     PluginFunction(const PluginFunction&) = default;
@@ -48,7 +48,7 @@ public:
 };
 
 class PluginProcedure : public PluginProperties {
-public:
+  public:
     PluginProcedure(std::string name, uint64_t argumentCount)
         : PluginProperties(std::move(name), argumentCount) {}
     PluginProcedure(const PluginProcedure&) = default;

@@ -26,12 +26,12 @@ It findPluginByNameAndArity(It first, It last, const std::string& name, uint64_t
 }
 
 class PluginRegistry {
-public:
+  public:
     // Throws std::runtime_error when a function of the same name and count is present. The copy
     // is made with T's copy constructor, so T must be the prototype's own class: a derived plugin
     // passed through a reference to its base would be sliced into the base.
     template <class T>
-        requires std::is_base_of_v<PluginFunction, T>
+    requires std::is_base_of_v<PluginFunction, T>
     void addFunction(const T& prototype) {
         assert(typeid(prototype) == typeid(T));
         if (findFunction(prototype.nameRef(), prototype.argumentCount()))
@@ -40,7 +40,7 @@ public:
     }
 
     template <class T>
-        requires std::is_base_of_v<PluginProcedure, T>
+    requires std::is_base_of_v<PluginProcedure, T>
     void addProcedure(const T& prototype) {
         assert(typeid(prototype) == typeid(T));
         if (findProcedure(prototype.nameRef(), prototype.argumentCount()))
@@ -57,7 +57,7 @@ public:
     std::vector<std::shared_ptr<PluginFunction>> functions;
     std::vector<std::shared_ptr<PluginProcedure>> procedures;
 
-private:
+  private:
     [[noreturn]] static void throwDuplicate(const char* kind, const PluginProperties& plugin);
 };
 

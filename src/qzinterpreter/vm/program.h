@@ -31,7 +31,7 @@ struct ProgramVariable {
 };
 
 class Program {
-public:
+  public:
     using Code = std::vector<Instruction>;
     using PluginFunctions = std::vector<std::shared_ptr<PluginFunction>>;
     using PluginProcedures = std::vector<std::shared_ptr<PluginProcedure>>;
@@ -74,14 +74,12 @@ public:
         return constants_[value ? 1 : 2];
     }
     PluginFunction& pluginFunctionAt(uint64_t i) const noexcept { return *pluginFunctions_[i]; }
-    PluginProcedure& pluginProcedureAt(uint64_t i) const noexcept {
-        return *pluginProcedures_[i];
-    }
+    PluginProcedure& pluginProcedureAt(uint64_t i) const noexcept { return *pluginProcedures_[i]; }
     const ProgramVariable& variableAt(uint64_t i) const noexcept { return variables_[i]; }
     const GlobPattern& regexAt(uint64_t i) const noexcept { return regexes_[i]; }
     const IPv4Subnet& subnetAt(uint64_t i) const noexcept { return subnets_[i]; }
 
-private:
+  private:
     // Destroyed in reverse order, so the code goes last.
     Code code_;
     PluginFunctions pluginFunctions_;

@@ -140,9 +140,9 @@ void VirtualMachine::execCopyVar(const Instruction& instruction, VmState& state)
     // variable afterwards, and the runner drops it when the formula is done. Only in the outermost
     // run (a sub-message's formula runs while the outer one still may read the record) and with
     // an empty stack (no entry refers to the value).
-    const bool final = sourceVariable.finalCopyAt ==
-                           static_cast<uint64_t>(&instruction - state.codeBegin) &&
-                       state.outermost && state.stack.empty();
+    const bool final =
+        sourceVariable.finalCopyAt == static_cast<uint64_t>(&instruction - state.codeBegin) &&
+        state.outermost && state.stack.empty();
     ns.insertOrAssign(destination.name,
                       final ? ArgRef<Dynamic>::move(*source) : ArgRef<Dynamic>::copy(*source));
 }

@@ -142,12 +142,12 @@ TEST(EventLogReaderTest, TakesWhatTheWholeBodyReaderTakes) {
 }
 
 TEST(EventLogReaderTest, RefusesNestingPastTheLimitWhereverItIs) {
-    const std::string deep = std::string(utils::kMaxJsonDepth, '[') +
-                             std::string(utils::kMaxJsonDepth, ']');
+    const std::string deep =
+        std::string(utils::kMaxJsonDepth, '[') + std::string(utils::kMaxJsonDepth, ']');
     EXPECT_EQ(readBothWays(R"({"Event":{"System":{"a":)" + deep + "}}}"), EventLogRead::Refused);
     EXPECT_EQ(readBothWays(R"({"x":)" + deep + "}"), EventLogRead::Refused);
-    const std::string fits = std::string(utils::kMaxJsonDepth - 4, '[') +
-                             std::string(utils::kMaxJsonDepth - 4, ']');
+    const std::string fits =
+        std::string(utils::kMaxJsonDepth - 4, '[') + std::string(utils::kMaxJsonDepth - 4, ']');
     EXPECT_EQ(readBothWays(R"({"Event":{"EventData":{"Data":)" + fits + "}}}"),
               EventLogRead::Imported);
 }
@@ -172,8 +172,8 @@ class BodyGenerator {
     uint32_t pick(uint32_t n) { return std::uniform_int_distribution<uint32_t>(0, n - 1)(random_); }
 
     std::string object(Shape shape, int depth) {
-        static const char* const kAnyName[] = {"Event", "System", "EventData", "Data",
-                                               "UserData", "Name", "text", "a", "b"};
+        static const char* const kAnyName[] = {"Event", "System", "EventData", "Data", "UserData",
+                                               "Name",  "text",   "a",         "b"};
         std::vector<std::pair<std::string, std::string>> members;
         const auto followed = [&](const char* name, std::string value) {
             if (pick(4) != 0) members.emplace_back(name, std::move(value));
@@ -223,8 +223,8 @@ class BodyGenerator {
     }
 
     std::string scalar() {
-        static const char* const kScalars[] = {"1", "-2.5", "true", "null", "\" t \"", "\"x\"",
-                                               "\"y\""};
+        static const char* const kScalars[] = {"1",       "-2.5",  "true", "null",
+                                               "\" t \"", "\"x\"", "\"y\""};
         return kScalars[pick(7)];
     }
 

@@ -29,7 +29,7 @@ using utils::Dynamic;
 // Matches a fixed text ("" matches everywhere without consuming) and stores it through
 // storeCapturedText; counts its stores so a test can see which tokens stored.
 class FixedToken : public TextParseTreeNode {
-public:
+  public:
     FixedToken(std::string text, std::string reference, std::vector<std::string>* log = nullptr)
         : text_(std::move(text)), reference_(reference.c_str()), log_(log) {}
 
@@ -47,14 +47,14 @@ public:
     }
     bool hasReference() const override { return !reference_.text().empty(); }
 
-private:
+  private:
     std::string text_;
     utils::DictionaryKey reference_;
     std::vector<std::string>* log_;
 };
 
 class ThrowingToken : public FixedToken {
-public:
+  public:
     ThrowingToken() : FixedToken("", "") {}
     MatchResult match(const char*, const char*, AbstractNormalizationContext&) const override {
         throw std::runtime_error("boom");
@@ -63,7 +63,7 @@ public:
 
 // Matches like FixedToken and throws when it stores.
 class ThrowingStoreToken : public FixedToken {
-public:
+  public:
     explicit ThrowingStoreToken(std::string text) : FixedToken(std::move(text), "z") {}
     void store(const char*, const char*, AbstractNormalizationContext&) const override {
         throw std::runtime_error("store");
@@ -72,7 +72,7 @@ public:
 
 // Builds small trees by hand: tokens are owned here, linked with link().
 class WalkTest : public ::testing::Test {
-protected:
+  protected:
     TextParseTreeNode& add(std::unique_ptr<TextParseTreeNode> token) {
         tokens.push_back(std::move(token));
         return *tokens.back();

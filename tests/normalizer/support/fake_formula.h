@@ -12,7 +12,7 @@
 namespace zv::siem::normalizer::testing {
 
 class FakeFormula : public FormulaProgram {
-public:
+  public:
     explicit FakeFormula(utils::Dynamic value) : value(std::move(value)) {}
     utils::Dynamic value;
 };

@@ -10,7 +10,7 @@
 namespace zv::siem::normalizer::testing {
 
 class RecordContext : public AbstractNormalizationContext {
-public:
+  public:
     explicit RecordContext(utils::Dynamic::Dictionary& record) : record_(record) {}
 
     int64_t timeDelta() override { return 0; }
@@ -36,7 +36,7 @@ public:
 
     std::string trace;
 
-private:
+  private:
     utils::Dynamic::Dictionary& record_;
     std::vector<int32_t> formats_{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
     utils::Dynamic::Dictionary defaults_;

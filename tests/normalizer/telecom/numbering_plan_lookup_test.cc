@@ -74,7 +74,7 @@ TEST(MsisdnLookupTest, FindsTheLongestCountryCodeThenTheLongestPrefix) {
 // The same answer by the plain reading of the rule: the longest country code of the table that
 // begins the number, then the longest prefix of its rows that begins the rest.
 class NaiveLookup {
-public:
+  public:
     NaiveLookup() {
         for (const MsisdnPrefix& row : kMsisdnPrefixes) {
             codes_.insert(std::string(row.countryCode.view()));
@@ -98,7 +98,7 @@ public:
         return kNotFound;
     }
 
-private:
+  private:
     std::set<std::string> codes_;
     std::map<std::string, const MsisdnPrefix*> rows_;
 };

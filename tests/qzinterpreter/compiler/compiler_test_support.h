@@ -14,11 +14,9 @@
 
 namespace zv::siem::qzinterpreter::testing {
 
-
 // The builders of formula JSON (quote, text, var, call, assign, ...) come from the shared test
 // support.
 using namespace zv::siem::testing::formula;
-
 
 // The formula read with the test registry plus three plugins of this support: the function
 // "pair"/2 gives the LIST [argument 0, argument 1]; the function "touch"/1 writes its argument

@@ -135,8 +135,8 @@ TEST(DateTimeFields, DayOutsideTheCalendarGivesNilAndEmptyText) {
     }
     EXPECT_TRUE(sameValue(unary(Opcode::ToString, late).top(), S("")));
     EXPECT_TRUE(sameValue(unary(Opcode::ToString, early).top(), S("")));
-    EXPECT_TRUE(sameValue(unary(Opcode::ToString, earlyInUtc).top(),
-                          S("1970-01-01T00:30:00+01:00")));
+    EXPECT_TRUE(
+        sameValue(unary(Opcode::ToString, earlyInUtc).top(), S("1970-01-01T00:30:00+01:00")));
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ namespace zv::siem::qzinterpreter::testing {
 
 // Collects the tables of a Program. The constants start as NIL, true, false.
 class ProgramBuilder {
-public:
+  public:
     ProgramBuilder();
 
     uint64_t constant(utils::Dynamic value);
@@ -38,7 +38,7 @@ public:
     // With closing, Halt 0 and HaltWithResult follow the code, as in every compiled program.
     Program build(bool closing = true);
 
-private:
+  private:
     Program::Code code_;
     Program::PluginFunctions functions_;
     Program::PluginProcedures procedures_;
@@ -54,7 +54,7 @@ int32_t runOn(const Program& program, utils::Dynamic::Dictionary& record,
 
 // A procedure of no arguments that copies every stack entry (top first) when it is called.
 class StackProbe : public PluginProcedure {
-public:
+  public:
     struct Entry {
         utils::Dynamic value;
         EntryKind kind;

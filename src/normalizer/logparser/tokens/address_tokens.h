@@ -11,22 +11,22 @@
 namespace zv::siem::normalizer::logparser::core {
 
 class IPv4TokenParser : public TokenParser {
-protected:
+  protected:
     bool exec() override;
 };
 
 class IPv6TokenParser : public TokenParser {
-protected:
+  protected:
     bool exec() override;
 };
 
 class IPv4Token : public RecognizerToken<IPv4TokenParser> {
-public:
+  public:
     using RecognizerToken::RecognizerToken;
 };
 
 class IPv6Token : public RecognizerToken<IPv6TokenParser> {
-public:
+  public:
     using RecognizerToken::RecognizerToken;
 };
 

@@ -10,7 +10,7 @@
 namespace zv::siem::normalizer::logparser::core {
 
 class CsvToken : public TextParseTreeNode {
-public:
+  public:
     // Reads "csv_comma" (default ","), "csv_quote" (default "\"") and "reference" leniently; a
     // present empty STRING gives an empty text. Never fails.
     explicit CsvToken(const utils::Dynamic::Dictionary* properties);
@@ -21,7 +21,7 @@ public:
                AbstractNormalizationContext& context) const override;
     bool hasReference() const override { return !reference_.text().empty(); }
 
-private:
+  private:
     utils::Dynamic::String comma_;
     utils::Dynamic::String quote_;
     utils::DictionaryKey reference_;

@@ -13,7 +13,7 @@ inline constexpr const char* kEndTokenChildError =
     "EndToken::addChild, EndToken should not have any child.";
 
 class EndToken : public TextParseTreeNode {
-public:
+  public:
     // Compiles the "formula" property (NIL when absent or properties is null) with the maker,
     // whose errors pass through. Precondition: the maker is not empty.
     EndToken(const utils::Dynamic::Dictionary* properties,
@@ -29,7 +29,7 @@ public:
     bool hasReference() const override { return false; }
     const FormulaProgram* formula() const override { return program_.get(); }
 
-private:
+  private:
     std::unique_ptr<FormulaProgram> program_;
 };
 

@@ -7,7 +7,7 @@
 namespace zv::siem::normalizer::logparser::core {
 
 class FormatToken : public TextParseTreeNode {
-public:
+  public:
     FormatToken() = default;
     // The properties are not read; the form matches the other tokens' makers.
     explicit FormatToken(const utils::Dynamic::Dictionary* /*properties*/) {}

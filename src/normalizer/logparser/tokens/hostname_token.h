@@ -11,12 +11,12 @@
 namespace zv::siem::normalizer::logparser::core {
 
 class HostnameTokenParser : public TokenParser {
-protected:
+  protected:
     bool exec() override;
 };
 
 class HostnameToken : public RecognizerToken<HostnameTokenParser> {
-public:
+  public:
     using RecognizerToken::RecognizerToken;
 };
 

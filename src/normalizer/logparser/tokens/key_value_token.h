@@ -21,7 +21,7 @@ utils::Dynamic::String requiredStringProperty(const utils::Dynamic::Dictionary& 
                                               const char* name);
 
 class KeyValueToken : public TextParseTreeNode {
-public:
+  public:
     // Strict; throws std::runtime_error with the fixed texts. properties is not null.
     explicit KeyValueToken(const utils::Dynamic::Dictionary* properties);
 
@@ -31,7 +31,7 @@ public:
                AbstractNormalizationContext& context) const override;
     bool hasReference() const override { return !reference_.text().empty(); }
 
-private:
+  private:
     utils::Dynamic::String externalSeparator_;
     utils::Dynamic::String internalSeparator_;
     uint8_t valueDelimiter_;

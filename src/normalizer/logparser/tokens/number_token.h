@@ -8,7 +8,7 @@
 namespace zv::siem::normalizer::logparser::core {
 
 class NumberToken : public TextParseTreeNode {
-public:
+  public:
     // Reads "reference" leniently. Never fails.
     explicit NumberToken(const utils::Dynamic::Dictionary* properties);
 
@@ -18,7 +18,7 @@ public:
                AbstractNormalizationContext& context) const override;
     bool hasReference() const override { return !reference_.text().empty(); }
 
-private:
+  private:
     utils::DictionaryKey reference_;
 };
 

@@ -31,7 +31,7 @@ static_assert(std::string_view(WordDashPattern::kText).size() == 11);
 // The shared body of the pattern classes above; instantiated in pattern_tokens.cc only.
 template <class Pattern>
 class PatternToken : public TextParseTreeNode {
-public:
+  public:
     // Reads "reference" leniently; a null pointer reads as no properties. Never fails.
     explicit PatternToken(const utils::Dynamic::Dictionary* properties);
 
@@ -41,7 +41,7 @@ public:
                AbstractNormalizationContext& context) const override;
     bool hasReference() const override { return !reference_.text().empty(); }
 
-private:
+  private:
     utils::DictionaryKey reference_;
 };
 
@@ -55,38 +55,38 @@ extern template class PatternToken<WordDashPattern>;
 
 // "DATE_MMDDYYYY": two digits, "/", two digits, "/", four digits; no range check.
 class DateMMDDYYYYToken : public PatternToken<DateMMDDYYYYPattern> {
-public:
+  public:
     using PatternToken::PatternToken;
 };
 // "DURATION": an optional "<1-3 digits>d " day part, then h?:m?:s? groups of digits.
 class DurationToken : public PatternToken<DurationPattern> {
-public:
+  public:
     using PatternToken::PatternToken;
 };
 // "LITERAL": any one character but a line feed (a whole UTF-8 sequence).
 class LiteralToken : public PatternToken<LiteralPattern> {
-public:
+  public:
     using PatternToken::PatternToken;
 };
 // "MACADDR": xxxx.xxxx.xxxx, xx-xx-xx-xx-xx-xx or xx:xx:xx:xx:xx:xx in hex of either case.
 class MacAddrToken : public PatternToken<MacAddrPattern> {
-public:
+  public:
     using PatternToken::PatternToken;
 };
 // "NTUSER": a name of two or more word characters or "-", optionally followed by one or two
 // backslashes and a second name, or by "@" and dotted labels.
 class NtUserToken : public PatternToken<NtUserPattern> {
-public:
+  public:
     using PatternToken::PatternToken;
 };
 // "TIME_HHMMSS": two digits, ":", two digits, ":", two digits; no range check.
 class TimeHHMMSSToken : public PatternToken<TimeHHMMSSPattern> {
-public:
+  public:
     using PatternToken::PatternToken;
 };
 // "WORDDASH": one or more letters or numbers of any script, "_" or "-".
 class WordDashToken : public PatternToken<WordDashPattern> {
-public:
+  public:
     using PatternToken::PatternToken;
 };
 

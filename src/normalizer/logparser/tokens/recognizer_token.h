@@ -11,7 +11,7 @@ namespace zv::siem::normalizer::logparser::core {
 
 template <class Parser>
 class RecognizerToken : public TextParseTreeNode {
-public:
+  public:
     // Reads "reference" leniently; a null pointer reads as no properties. Never fails.
     explicit RecognizerToken(const utils::Dynamic::Dictionary* properties)
         : reference_(referenceProperty(properties)) {}
@@ -28,7 +28,7 @@ public:
     }
     bool hasReference() const override { return !reference_.text().empty(); }
 
-private:
+  private:
     utils::DictionaryKey reference_;
 };
 

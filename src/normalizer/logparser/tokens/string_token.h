@@ -9,12 +9,12 @@
 namespace zv::siem::normalizer::logparser::core {
 
 class StringTokenParser : public TokenParser {
-protected:
+  protected:
     bool exec() override;
 };
 
 class StringToken : public RecognizerToken<StringTokenParser> {
-public:
+  public:
     using RecognizerToken::RecognizerToken;
 };
 

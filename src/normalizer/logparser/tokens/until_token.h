@@ -17,7 +17,7 @@ inline constexpr const char* kUntilEmptyStopError =
 std::string makeLinqQueryError(const std::string& key, const std::string& reason);
 
 class UntilToken : public TextParseTreeNode {
-public:
+  public:
     // Strict: "reference", when present, must be a STRING; "value" must be present, a STRING and
     // not empty. Throws std::runtime_error with the fixed texts otherwise. properties is not null.
     explicit UntilToken(const utils::Dynamic::Dictionary* properties);
@@ -28,7 +28,7 @@ public:
                AbstractNormalizationContext& context) const override;
     bool hasReference() const override { return !reference_.text().empty(); }
 
-private:
+  private:
     utils::DictionaryKey reference_;
     utils::Dynamic::String stopString_;
 };

@@ -9,7 +9,7 @@
 namespace zv::siem::normalizer::logparser::core {
 
 class WordToken : public TextParseTreeNode {
-public:
+  public:
     // Reads "value", then "reference", leniently (a non-STRING counts as absent). Never fails.
     explicit WordToken(const utils::Dynamic::Dictionary* properties);
 
@@ -19,7 +19,7 @@ public:
                AbstractNormalizationContext& context) const override;
     bool hasReference() const override { return !reference_.text().empty(); }
 
-private:
+  private:
     utils::DictionaryKey reference_;
     utils::Dynamic::String value_;
 };

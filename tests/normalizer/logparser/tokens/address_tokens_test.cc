@@ -114,11 +114,11 @@ TEST(HostnameTokenTest, TakesTheLongestHostNamePrefix) {
 
 // Reads the scanner base's primitives from inside a scan.
 class ProbeParser : public TokenParser {
-public:
+  public:
     int calls = 0;
     char atEnd = 'x';
 
-protected:
+  protected:
     bool exec() override {
         ++calls;
         cursor_ = end_;
