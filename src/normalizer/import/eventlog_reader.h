@@ -1,9 +1,9 @@
 // Reading an EVENTLOG body (a JSON object) straight into the record: the members of
 // "Event"/"System" go in under "$" + their names as they are read, the named items of
-// "Event"/"EventData"/"Data" are gathered without building a dictionary per item, and nothing
-// else of the body is kept. For the bodies it takes, the record ends as importEventLogValue
-// (field_import.h) leaves it, which reads the whole body as one value first; a body of an
-// unusual shape is left to that reader.
+// "Event"/"EventData"/"Data" are gathered into "$Data" without building a dictionary per item,
+// "Event"/"UserData" becomes "$UserData", and nothing else of the body is kept. For the bodies it
+// takes, the record ends as importEventLogValue (field_import.h) leaves it, which reads the whole
+// body as one value first; a body of an unusual shape is left to that reader.
 #pragma once
 
 #include "values/dynamic.h"
