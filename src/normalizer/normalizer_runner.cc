@@ -31,18 +31,16 @@ bool isPrintable(const utils::DateTime& time) {
     return time.localMilliseconds / kMillisecondsPerDay <= utils::Calendar::kLastDay;
 }
 
-// The message's "body" and "mime" values (null when missing), looked up once.
-struct MessageFields {
-    const Dynamic* body;
-    const Dynamic* mime;
-};
+// The body's text, or null when "body" is missing or not a STRING.
+const Dynamic::String* bodyText(const Dynamic* body) {
+    return body != nullptr && body->kind() == Dynamic::STRING ? &body->asString() : nullptr;
+}
 
-NormalizationStatus checkMessageFields(const MessageFields& fields) {
-    if (fields.body == nullptr || fields.body->kind() != Dynamic::STRING) {
-        return NormalizationStatus::InvalidMessage;
-    }
-    if (fields.body->asString().size() >= kMaxBodyLength) return NormalizationStatus::BodyTooLong;
-    if (fields.mime == nullptr || fields.mime->kind() != Dynamic::STRING) {
+// The checks of validateMessage, in its order, over the body's text and the "mime" value.
+NormalizationStatus checkMessageFields(const Dynamic::String* body, const Dynamic* mime) {
+    if (body == nullptr) return NormalizationStatus::InvalidMessage;
+    if (body->size() >= kMaxBodyLength) return NormalizationStatus::BodyTooLong;
+    if (mime == nullptr || mime->kind() != Dynamic::STRING) {
         return NormalizationStatus::InvalidMessage;
     }
     return NormalizationStatus::Normalized;
@@ -54,22 +52,19 @@ template <class Context, class... ContextArguments>
 NormalizationStatus normalizeWith(NormalizerRunner& runner, Dynamic::Dictionary& record,
                                   Dynamic::String* givenBody,
                                   ContextArguments&... contextArguments) {
-    Dynamic::String body;
     const Dynamic* mime = record.findValue(kMimeKey);
-    if (givenBody != nullptr) {
-        if (givenBody->size() >= kMaxBodyLength) return NormalizationStatus::BodyTooLong;
-        if (mime == nullptr || mime->kind() != Dynamic::STRING) {
-            return NormalizationStatus::InvalidMessage;
+    Dynamic::String* text = givenBody;
+    auto bodyEntry = record.end();
+    if (text == nullptr) {
+        bodyEntry = record.find(kBodyKey);
+        if (bodyEntry != record.end() && bodyEntry->value.kind() == Dynamic::STRING) {
+            text = &bodyEntry->value.asString();
         }
-        body = std::move(*givenBody);
-    } else {
-        const auto bodyEntry = record.find(kBodyKey);
-        const MessageFields fields{bodyEntry == record.end() ? nullptr : &bodyEntry->value, mime};
-        const NormalizationStatus valid = checkMessageFields(fields);
-        if (valid != NormalizationStatus::Normalized) return valid;
-        body = std::move(bodyEntry->value.asString());
-        record.erase(bodyEntry);
     }
+    const NormalizationStatus valid = checkMessageFields(text, mime);
+    if (valid != NormalizationStatus::Normalized) return valid;
+    Dynamic::String body = std::move(*text);
+    if (givenBody == nullptr) record.erase(bodyEntry);
     // The type is read before anything else can write "mime".
     const MessageType type = runner.messageTypeOf(mime->asString());
 
@@ -144,7 +139,7 @@ NormalizationStatus normalizeTraced(NormalizerRunner& runner, Dynamic::Dictionar
 }
 
 NormalizationStatus validateMessage(const Dynamic::Dictionary& record) {
-    return checkMessageFields({record.findValue(kBodyKey), record.findValue(kMimeKey)});
+    return checkMessageFields(bodyText(record.findValue(kBodyKey)), record.findValue(kMimeKey));
 }
 
 void removeDollarFields(Dynamic::Dictionary& record) { record.eraseKeysStartingWith('$'); }
