@@ -54,7 +54,7 @@ Dynamic::Dynamic(List&& value) noexcept : kind_(LIST) {
     ::new (&payload_.list) List(std::move(value));
 }
 
-Dynamic& Dynamic::operator=(Dynamic&& other) noexcept {
+Dynamic& Dynamic::moveAssign(Dynamic& other) noexcept {
     // The source is moved out before the old payload goes, so a source that lives inside this
     // value (an element of its own list or dictionary), or this value itself, stays valid.
     Dynamic taken(std::move(other));
@@ -64,7 +64,7 @@ Dynamic& Dynamic::operator=(Dynamic&& other) noexcept {
     return *this;
 }
 
-Dynamic& Dynamic::operator=(const Dynamic& other) {
+Dynamic& Dynamic::copyAssign(const Dynamic& other) {
     if (this == &other) return *this;
     Dynamic copy(other);  // a failed copy leaves this value as it was
     *this = std::move(copy);

@@ -85,10 +85,21 @@ class Dynamic {
             movePayload(other);
         }
     }
-    // Source and target must be distinct objects.
-    Dynamic& operator=(Dynamic&& other) noexcept;
+    // Source and target must be distinct objects. Between kinds that own no memory (a date-time
+    // or number stored over another) the bytes are copied inline.
+    [[gnu::always_inline]] Dynamic& operator=(Dynamic&& other) noexcept {
+        if (ownsMemory(kind_) || ownsMemory(other.kind_)) return moveAssign(other);
+        kind_ = other.kind_;
+        copyPlain(other);
+        return *this;
+    }
     // Assigning a value to itself changes nothing; a failed copy leaves the target unchanged.
-    Dynamic& operator=(const Dynamic& other);
+    [[gnu::always_inline]] Dynamic& operator=(const Dynamic& other) {
+        if (ownsMemory(kind_) || ownsMemory(other.kind_)) return copyAssign(other);
+        kind_ = other.kind_;
+        copyPlain(other);
+        return *this;
+    }
     void swap(Dynamic& other) noexcept;
     [[gnu::always_inline]] ~Dynamic() {
         if (kind_ == STRING) {
@@ -156,6 +167,8 @@ class Dynamic {
         DateTime dateTime;
     };
 
+    Dynamic& moveAssign(Dynamic& other) noexcept;
+    Dynamic& copyAssign(const Dynamic& other);
     void destroyPayload() noexcept;
     // Constructs this payload from other's by the other's kind (kind_ is already set).
     void copyPayload(const Dynamic& other);

@@ -99,6 +99,36 @@ Conversion readInt64(const char* text, int base, int64_t& result) {
         text, [base](const char* t, char** end) { return std::strtoll(t, end, base); }, result);
 }
 
+// A sign and up to 7 digits of an inline text (at most 15 bytes and its NUL, so the 8 bytes after
+// a sign lie in the 16-byte buffer), read in one word: formulas convert short captured numbers
+// (ports, process ids) on every message. The result and the end of the digits are those of
+// readInt64; false, nothing read, when no digit follows the sign or 8 do (the word may not hold
+// them all).
+bool readShortDecimal(const char* buffer, int64_t& result) noexcept {
+    const uint64_t sign = (buffer[0] == '-' || buffer[0] == '+') ? 1 : 0;
+    uint64_t word;
+    std::memcpy(&word, buffer + sign, 8);
+    // A byte is a digit when its high half is 3 and adding 6 keeps it so. A carry out of a byte
+    // that is no digit only changes later bytes, which the first non-digit already ends.
+    constexpr uint64_t kHigh = 0xF0F0F0F0F0F0F0F0ULL;
+    constexpr uint64_t kThrees = 0x3030303030303030ULL;
+    uint64_t nonDigit =
+        ((word & kHigh) ^ kThrees) | (((word + 0x0606060606060606ULL) & kHigh) ^ kThrees);
+    if (nonDigit == 0) return false;  // the text's NUL ends the digits when it is in the word
+    const unsigned count = static_cast<unsigned>(__builtin_ctzll(nonDigit)) / 8;
+    if (count == 0) return false;
+    // The digits' values moved to the last bytes of the word, zero bytes before them as leading
+    // zeros (the first byte is the most significant digit); then pairs, fours and the eight are
+    // joined by multiplication.
+    uint64_t digits = (word & 0x0F0F0F0F0F0F0F0FULL) << (8 * (8 - count));
+    digits = (digits * 10 + (digits >> 8)) & 0x00FF00FF00FF00FFULL;
+    digits = ((digits * (100 * (1ULL << 16) + 1)) >> 16) & 0x0000FFFF0000FFFFULL;
+    digits = (digits * (10000 * (1ULL << 32) + 1)) >> 32;
+    const auto value = static_cast<int64_t>(digits);
+    result = buffer[0] == '-' ? -value : value;
+    return true;
+}
+
 // Copies up to 15 bytes with two overlapping fixed-size moves (or bytes for the shortest):
 // names and short values are built all the time, and a library call with a variable length costs
 // more than the copy itself.
@@ -433,6 +463,9 @@ double DynamicString::toDouble() const {
 
 int64_t DynamicString::toInt64(int base) const {
     int64_t result = 0;
+    if (base == 10 && inline_ && readShortDecimal(storage_.inlineBuffer, result)) {
+        return result;
+    }
     const Conversion conversion = readInt64(data(), base, result);
     return resultOrThrow(conversion, result, "invalid stoll argument",
                          "stoll argument out of range");
@@ -446,6 +479,9 @@ bool DynamicString::tryToDouble(double& result) const noexcept {
 }
 
 bool DynamicString::tryToInt64(int64_t& result, int base) const noexcept {
+    if (base == 10 && inline_ && readShortDecimal(storage_.inlineBuffer, result)) {
+        return true;
+    }
     int64_t value = 0;
     if (readInt64(data(), base, value) != Conversion::Done) return false;
     result = value;

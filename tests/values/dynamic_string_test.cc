@@ -548,6 +548,47 @@ TEST(DynamicStringTest, DecimalIntegersReadAsStollReadsThem) {
     }
 }
 
+TEST(DynamicStringTest, ShortDecimalTextsReadAsStollReadsThem) {
+    // Short texts are read a word at a time: every byte that may end the digits (next to '0' and
+    // '9', bytes whose high half is 3, bytes that carry when 6 is added, a NUL inside the text)
+    // after 0 to 15 digits, around the inline length of 15 and the 8 bytes of the word.
+    const char enders[] = {'/',    ':',    ';',    '?',    ' ',    'x',   '\0',
+                           '\x3f', '\x7f', '\x80', '\xf9', '\xfa', '\xff'};
+    for (int digits = 0; digits <= 15; ++digits) {
+        for (const char* sign : {"", "-", "+", " ", "0"}) {
+            for (const int ender : {-1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}) {
+                std::string text = sign;
+                for (int i = 0; i < digits; ++i)
+                    text += static_cast<char>('1' + (i * 7 + digits) % 9);
+                if (ender >= 0) text += enders[ender];
+                if (ender >= 0 && digits % 2 == 0) text += "42";  // digits after the ender
+                std::string expected;
+                try {
+                    expected = std::to_string(std::stoll(std::string(text.c_str())));
+                } catch (const std::exception&) {
+                    expected = "no number";
+                }
+                int64_t number = -1;
+                const S value(text.data(), text.size());
+                const std::string actual =
+                    value.tryToInt64(number) ? std::to_string(number) : "no number";
+                EXPECT_EQ(actual, expected) << '"' << text << '"';
+                if (actual != "no number") EXPECT_EQ(value.toInt64(), number) << text;
+            }
+        }
+    }
+    // Bytes of an earlier, longer text after the NUL of a shortened one are no digits of it.
+    S shortened("1234567890123");
+    shortened.erase(3);
+    int64_t number = -1;
+    EXPECT_TRUE(shortened.tryToInt64(number));
+    EXPECT_EQ(number, 123);
+    S sign("-5678");
+    sign.erase(1);
+    EXPECT_FALSE(sign.tryToInt64(number));
+    EXPECT_EQ(number, 123);
+}
+
 TEST(DynamicStringTest, FloatingConversionTexts) {
     const char* invalid = "invalid stod argument";
     const char* range = "stod argument out of range";
