@@ -2,7 +2,10 @@
 
 #include <libxml/uri.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -30,7 +33,45 @@ bool isTextBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r
 
 bool isNameStart(char c) { return utils::isAsciiLetter(c) || c == '_'; }
 
-bool isNameChar(char c) { return isNameStart(c) || utils::isAsciiDigit(c) || c == '-' || c == '.'; }
+constexpr bool isNameCharByte(char c) {
+    return utils::isAsciiLetter(c) || c == '_' || utils::isAsciiDigit(c) || c == '-' || c == '.';
+}
+
+// The bytes that character data copies as they are.
+constexpr bool isPlainTextByteOf(char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return (b >= 0x20 && b < 0x80 && c != '<' && c != '&' && c != '>') || c == '\t' || c == '\n';
+}
+
+// The bytes of an attribute value copied as they are: the others end a run (the quotes, a
+// reference, a tab or line feed that becomes a space, a byte of 0x80 and up, a byte that fails
+// the read).
+constexpr bool isPlainValueByteOf(char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b >= 0x20 && b < 0x80 && c != '<' && c != '&' && c != '"' && c != '\'';
+}
+
+// The classes above as one table, so that the scans test a byte with one load.
+enum ByteClass : uint8_t { kNameChar = 1, kPlainText = 2, kPlainValue = 4 };
+
+constexpr auto kByteClasses = [] {
+    struct Table {
+        uint8_t bytes[256];
+    } table{};
+    for (int i = 0; i < 256; ++i) {
+        const char c = static_cast<char>(i);
+        table.bytes[i] = static_cast<uint8_t>((isNameCharByte(c) ? kNameChar : 0) |
+                                              (isPlainTextByteOf(c) ? kPlainText : 0) |
+                                              (isPlainValueByteOf(c) ? kPlainValue : 0));
+    }
+    return table;
+}();
+
+bool hasClass(char c, ByteClass byteClass) {
+    return (kByteClasses.bytes[static_cast<unsigned char>(c)] & byteClass) != 0;
+}
+
+bool isNameChar(char c) { return hasClass(c, kNameChar); }
 
 // A code point the document may hold (XML's Char production).
 bool isXmlChar(uint32_t c) {
@@ -245,12 +286,7 @@ class PlainReader {
         return true;
     }
 
-    // The bytes that character data copies as they are.
-    static bool isPlainTextByte(char c) {
-        const auto b = static_cast<unsigned char>(c);
-        return (b >= 0x20 && b < 0x80 && c != '<' && c != '&' && c != '>') || c == '\t' ||
-               c == '\n';
-    }
+    static bool isPlainTextByte(char c) { return hasClass(c, kPlainText); }
 
     // A quoted attribute value: literal blanks become spaces, references are decoded.
     bool attributeValue(std::string& value) {
@@ -258,6 +294,11 @@ class PlainReader {
         const char quote = *p_++;
         value.clear();
         while (p_ != end_ && *p_ != quote) {
+            // A run of bytes copied as they are, then the byte that ended it.
+            const char* run = p_;
+            while (p_ != end_ && hasClass(*p_, kPlainValue)) ++p_;
+            value.append(run, p_);
+            if (p_ == end_ || *p_ == quote) break;
             const char c = *p_;
             if (static_cast<unsigned char>(c) >= 0x80) {
                 if (!multibyte(value)) return false;
@@ -284,23 +325,37 @@ class PlainReader {
             uri == "http://www.w3.org/2000/xmlns/") {
             return false;
         }
+        // Documents of a run mostly declare the same namespace: the last one found plain is
+        // remembered.
+        thread_local std::string lastPlain;
+        if (uri == lastPlain) return true;
         xmlURIPtr parsed = xmlParseURI(uri.c_str());
         const bool absolute = parsed != nullptr && parsed->scheme != nullptr;
         if (parsed != nullptr) xmlFreeURI(parsed);
+        if (absolute) lastPlain = uri;
         return absolute;
     }
 
+    // The next attribute of the list, reusing an earlier tag's (and the memory of its value).
+    static Attribute& nextAttribute(std::vector<Attribute>& list, size_t& count) {
+        if (count == list.size()) list.emplace_back();
+        return list[count++];
+    }
+
     // The attributes of a start tag, up to its '>' or "/>": namespace declarations first, then
-    // the others, each in document order, as the library walk visits them.
-    bool attributes(std::vector<Attribute>& declarations, std::vector<Attribute>& others) {
+    // the others, each in document order, as the library walk visits them. They are the first
+    // declarationCount_ and otherCount_ entries of the two lists.
+    bool attributes() {
+        declarationCount_ = 0;
+        otherCount_ = 0;
         while (true) {
             const bool blanks = skipBlanks();
             if (p_ == end_) return false;
             if (*p_ == '>' || *p_ == '/') return true;
             if (!blanks) return false;
-            Attribute attribute;
-            if (!name(attribute.name)) return false;
-            bool declaration = attribute.name == "xmlns";
+            std::string_view attributeName;
+            if (!name(attributeName)) return false;
+            bool declaration = attributeName == "xmlns";
             if (p_ != end_ && *p_ == ':') {
                 // Only a prefix declaration may have a prefix.
                 std::string_view prefix;
@@ -308,13 +363,22 @@ class PlainReader {
                 if (!declaration || !name(prefix) || prefix == "xml" || prefix == "xmlns") {
                     return false;
                 }
-                attribute.name = std::string_view(attribute.name.data(),
-                                                  static_cast<size_t>(p_ - attribute.name.data()));
+                attributeName = std::string_view(attributeName.data(),
+                                                 static_cast<size_t>(p_ - attributeName.data()));
             }
             skipBlanks();
             if (p_ == end_ || *p_ != '=') return false;
             ++p_;
             skipBlanks();
+            for (const auto& [seen, count] :
+                 {std::pair{&declarations_, declarationCount_}, std::pair{&others_, otherCount_}}) {
+                for (size_t i = 0; i < count; ++i) {
+                    if ((*seen)[i].name == attributeName) return false;
+                }
+            }
+            Attribute& attribute = declaration ? nextAttribute(declarations_, declarationCount_)
+                                               : nextAttribute(others_, otherCount_);
+            attribute.name = attributeName;
             const char* rawValue = p_;
             if (!attributeValue(attribute.value)) return false;
             // The library keeps an ampersand of a namespace name as a character reference.
@@ -322,12 +386,6 @@ class PlainReader {
                                 !isPlainNamespace(attribute.value))) {
                 return false;
             }
-            for (const std::vector<Attribute>* seen : {&declarations, &others}) {
-                for (const Attribute& earlier : *seen) {
-                    if (earlier.name == attribute.name) return false;
-                }
-            }
-            (declaration ? declarations : others).push_back(std::move(attribute));
         }
     }
 
@@ -337,15 +395,22 @@ class PlainReader {
         if (depth > kMaxDepth || p_ == end_ || *p_ != '<') return false;
         ++p_;
         if (!name(elementName) || (p_ != end_ && *p_ == ':')) return false;
-        std::vector<Attribute> declarations;
-        std::vector<Attribute> others;
-        if (!attributes(declarations, others)) return false;
-        for (const std::vector<Attribute>* list : {&declarations, &others}) {
-            for (const Attribute& attribute : *list) {
-                Dynamic::String key("@");
-                key.append(attribute.name.data(), attribute.name.size());
-                Dynamic value(Dynamic::String(attribute.value.data(), attribute.value.size()));
-                fields.insert(ArgRef<Dynamic::String>::move(key), ArgRef<Dynamic>::move(value));
+        if (!attributes()) return false;
+        for (const auto& [list, count] :
+             {std::pair{&declarations_, declarationCount_}, std::pair{&others_, otherCount_}}) {
+            for (size_t i = 0; i < count; ++i) {
+                const Attribute& attribute = (*list)[i];
+                // The names of one tag are distinct and the element's dictionary is new: every
+                // key is added.
+                key_.assign(1, '@');
+                key_.append(attribute.name);
+                const auto [slot, added] = fields.findOrAdd(
+                    key_.data(), key_.size(), Dynamic::Dictionary::hash(key_.data(), key_.size()));
+                if (added) {
+                    // A new entry holds a NIL, which owns nothing: the value is built over it.
+                    ::new (static_cast<void*>(slot))
+                        Dynamic(Dynamic::String(attribute.value.data(), attribute.value.size()));
+                }
             }
         }
         if (*p_ == '/') {
@@ -363,9 +428,9 @@ class PlainReader {
         while (true) {
             if (!characterData()) return false;
             if (p_ == end_) return false;
-            bool blank = true;
-            for (const char c : text_) blank = blank && isTextBlank(c);
-            if (!blank) addXmlText(fields, text_.data(), text_.size(), trim_);
+            if (!std::all_of(text_.begin(), text_.end(), isTextBlank)) {
+                addXmlText(fields, text_.data(), text_.size(), trim_);
+            }
             if (end_ - p_ >= 2 && p_[1] == '/') {
                 p_ += 2;
                 std::string_view closing;
@@ -378,8 +443,7 @@ class PlainReader {
             std::string_view childName;
             Dynamic::Dictionary child;
             if (!element(depth + 1, childName, child)) return false;
-            addXmlElement(fields, Dynamic::String(childName.data(), childName.size()),
-                          std::move(child));
+            addXmlElement(fields, childName, std::move(child));
         }
     }
 
@@ -387,6 +451,12 @@ class PlainReader {
     const char* const end_;
     const bool trim_;
     std::string text_;
+    // The attributes of the start tag being read, and a key put together for the dictionary.
+    std::vector<Attribute> declarations_;
+    std::vector<Attribute> others_;
+    size_t declarationCount_ = 0;
+    size_t otherCount_ = 0;
+    std::string key_;
 };
 
 }  // namespace
@@ -395,9 +465,9 @@ bool readPlainXml(const char* data, uint64_t length, Dynamic::Dictionary& target
     std::string_view rootName;
     Dynamic::Dictionary root;
     if (!PlainReader(data, length, trim).read(rootName, root)) return false;
-    Dynamic::String key("$");
-    key.append(rootName.data(), rootName.size());
-    addXmlElement(target, std::move(key), std::move(root));
+    std::string key("$");
+    key.append(rootName);
+    addXmlElement(target, key, std::move(root));
     return true;
 }
 
