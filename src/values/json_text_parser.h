@@ -157,15 +157,21 @@ class JsonToDynamicHandler {
         return add([this, text, length] { return stringValue(text, length); });
     }
 
-    // A string value as String adds it (trimmed when asked for).
-    Dynamic stringValue(const char* text, size_t length) const {
+    // The bytes of a string value as String adds it (trimmed when asked for).
+    std::string_view stringBytes(const char* text, size_t length) const noexcept {
         const char* first = text;
         const char* last = text + length;
         if (trim) {
             while (last != first && isTrimmed(last[-1])) --last;
             while (first != last && isTrimmed(*first)) ++first;
         }
-        return Dynamic(Dynamic::String(first, static_cast<size_t>(last - first)));
+        return {first, static_cast<size_t>(last - first)};
+    }
+
+    // A string value as String adds it.
+    Dynamic stringValue(const char* text, size_t length) const {
+        const std::string_view bytes = stringBytes(text, length);
+        return Dynamic(Dynamic::String(bytes.data(), bytes.size()));
     }
 
     // The name stays in the reader's text until the parse ends; it is copied once, into the entry.
