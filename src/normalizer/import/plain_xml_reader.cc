@@ -123,16 +123,27 @@ class PlainReader {
                std::memcmp(p_, text.data(), text.size()) == 0;
     }
 
+    // The end of the run of bytes of the class from p on. The scans run over locals: a store to
+    // the member position could change any byte as far as the compiler knows.
+    const char* runEnd(const char* p, ByteClass byteClass) const {
+        const char* const end = end_;
+        while (p != end && hasClass(*p, byteClass)) ++p;
+        return p;
+    }
+
     bool skipBlanks() {
         const char* start = p_;
-        while (p_ != end_ && isBlank(*p_)) ++p_;
-        return p_ != start;
+        const char* p = start;
+        const char* const end = end_;
+        while (p != end && isBlank(*p)) ++p;
+        p_ = p;
+        return p != start;
     }
 
     bool name(std::string_view& out) {
         const char* start = p_;
         if (p_ == end_ || !isNameStart(*p_)) return false;
-        while (p_ != end_ && isNameChar(*p_)) ++p_;
+        p_ = runEnd(start + 1, kNameChar);
         if (static_cast<size_t>(p_ - start) > kMaxNameLength) return false;
         out = std::string_view(start, static_cast<size_t>(p_ - start));
         return true;
@@ -260,24 +271,38 @@ class PlainReader {
         return true;
     }
 
-    // Character data up to the next '<' (or the end), decoded into text_.
+    // Character data up to the next '<' (or the end), as text_: the bytes in the document when
+    // they need no decoding (most texts), else decoded into decoded_.
     bool characterData() {
-        text_.clear();
+        const char* start = p_;
+        p_ = runEnd(start, kPlainText);
+        if (p_ == end_ || *p_ == '<') {
+            text_ = std::string_view(start, static_cast<size_t>(p_ - start));
+            return true;
+        }
+        decoded_.assign(start, p_);
+        if (!decodeCharacterData(decoded_)) return false;
+        text_ = decoded_;
+        return true;
+    }
+
+    // The rest of character data, from a byte that is not copied as it is, appended to text.
+    bool decodeCharacterData(std::string& text) {
         while (p_ != end_ && *p_ != '<') {
             const char* run = p_;
-            while (p_ != end_ && isPlainTextByte(*p_)) ++p_;
-            text_.append(run, p_);
+            p_ = runEnd(run, kPlainText);
+            text.append(run, p_);
             if (p_ == end_ || *p_ == '<') break;
             const char c = *p_;
             if (static_cast<unsigned char>(c) >= 0x80) {
-                if (!multibyte(text_)) return false;
+                if (!multibyte(text)) return false;
             } else if (c == '&') {
                 ++p_;
-                if (!reference(text_)) return false;
+                if (!reference(text)) return false;
             } else if (c == '>') {
                 // "]]>" may not stand in content. A text follows a tag, so two bytes precede it.
                 if (p_[-1] == ']' && p_[-2] == ']') return false;
-                text_ += c;
+                text += c;
                 ++p_;
             } else {
                 return false;  // a control byte other than a tab or a line feed
@@ -285,8 +310,6 @@ class PlainReader {
         }
         return true;
     }
-
-    static bool isPlainTextByte(char c) { return hasClass(c, kPlainText); }
 
     // A quoted attribute value: literal blanks become spaces, references are decoded.
     bool attributeValue(std::string& value) {
@@ -296,7 +319,7 @@ class PlainReader {
         while (p_ != end_ && *p_ != quote) {
             // A run of bytes copied as they are, then the byte that ended it.
             const char* run = p_;
-            while (p_ != end_ && hasClass(*p_, kPlainValue)) ++p_;
+            p_ = runEnd(run, kPlainValue);
             value.append(run, p_);
             if (p_ == end_ || *p_ == quote) break;
             const char c = *p_;
@@ -450,7 +473,8 @@ class PlainReader {
     const char* p_;
     const char* const end_;
     const bool trim_;
-    std::string text_;
+    std::string_view text_;
+    std::string decoded_;
     // The attributes of the start tag being read, and a key put together for the dictionary.
     std::vector<Attribute> declarations_;
     std::vector<Attribute> others_;
