@@ -102,12 +102,27 @@ struct Attribute {
     std::string value;
 };
 
+// The reader's buffers, kept from document to document on each thread with the memory they
+// grew to: a decoded text, the attributes of the tag being read, a key put together.
+struct ReaderBuffers {
+    std::string decoded;
+    std::vector<Attribute> declarations;
+    std::vector<Attribute> others;
+    std::string key;
+};
+
 // A recursive descent over the document that gives up, returning false, at the first thing that
 // is not plain. Texts are decoded into one reused buffer.
 class PlainReader {
   public:
-    PlainReader(const char* data, uint64_t length, bool trim)
-        : p_(data), end_(data + length), trim_(trim) {}
+    PlainReader(const char* data, uint64_t length, bool trim, ReaderBuffers& buffers)
+        : p_(data),
+          end_(data + length),
+          trim_(trim),
+          decoded_(buffers.decoded),
+          declarations_(buffers.declarations),
+          others_(buffers.others),
+          key_(buffers.key) {}
 
     // The whole document: the prolog, the root element (its name and dictionary), and nothing
     // but blanks after it.
@@ -123,16 +138,34 @@ class PlainReader {
                std::memcmp(p_, text.data(), text.size()) == 0;
     }
 
+    // The end of the run of bytes of the class from p on. The scans run over locals: a store to
+    // the member position could change any byte as far as the compiler knows.
+    const char* runEnd(const char* p, ByteClass byteClass) const {
+        const char* const end = end_;
+        // Four bytes a turn while four are left: one end test for four bytes.
+        for (; end - p >= 4; p += 4) {
+            if (!hasClass(p[0], byteClass)) return p;
+            if (!hasClass(p[1], byteClass)) return p + 1;
+            if (!hasClass(p[2], byteClass)) return p + 2;
+            if (!hasClass(p[3], byteClass)) return p + 3;
+        }
+        while (p != end && hasClass(*p, byteClass)) ++p;
+        return p;
+    }
+
     bool skipBlanks() {
         const char* start = p_;
-        while (p_ != end_ && isBlank(*p_)) ++p_;
-        return p_ != start;
+        const char* p = start;
+        const char* const end = end_;
+        while (p != end && isBlank(*p)) ++p;
+        p_ = p;
+        return p != start;
     }
 
     bool name(std::string_view& out) {
         const char* start = p_;
         if (p_ == end_ || !isNameStart(*p_)) return false;
-        while (p_ != end_ && isNameChar(*p_)) ++p_;
+        p_ = runEnd(start + 1, kNameChar);
         if (static_cast<size_t>(p_ - start) > kMaxNameLength) return false;
         out = std::string_view(start, static_cast<size_t>(p_ - start));
         return true;
@@ -260,24 +293,38 @@ class PlainReader {
         return true;
     }
 
-    // Character data up to the next '<' (or the end), decoded into text_.
+    // Character data up to the next '<' (or the end), as text_: the bytes in the document when
+    // they need no decoding (most texts), else decoded into decoded_.
     bool characterData() {
-        text_.clear();
+        const char* start = p_;
+        p_ = runEnd(start, kPlainText);
+        if (p_ == end_ || *p_ == '<') {
+            text_ = std::string_view(start, static_cast<size_t>(p_ - start));
+            return true;
+        }
+        decoded_.assign(start, p_);
+        if (!decodeCharacterData(decoded_)) return false;
+        text_ = decoded_;
+        return true;
+    }
+
+    // The rest of character data, from a byte that is not copied as it is, appended to text.
+    bool decodeCharacterData(std::string& text) {
         while (p_ != end_ && *p_ != '<') {
             const char* run = p_;
-            while (p_ != end_ && isPlainTextByte(*p_)) ++p_;
-            text_.append(run, p_);
+            p_ = runEnd(run, kPlainText);
+            text.append(run, p_);
             if (p_ == end_ || *p_ == '<') break;
             const char c = *p_;
             if (static_cast<unsigned char>(c) >= 0x80) {
-                if (!multibyte(text_)) return false;
+                if (!multibyte(text)) return false;
             } else if (c == '&') {
                 ++p_;
-                if (!reference(text_)) return false;
+                if (!reference(text)) return false;
             } else if (c == '>') {
                 // "]]>" may not stand in content. A text follows a tag, so two bytes precede it.
                 if (p_[-1] == ']' && p_[-2] == ']') return false;
-                text_ += c;
+                text += c;
                 ++p_;
             } else {
                 return false;  // a control byte other than a tab or a line feed
@@ -285,8 +332,6 @@ class PlainReader {
         }
         return true;
     }
-
-    static bool isPlainTextByte(char c) { return hasClass(c, kPlainText); }
 
     // A quoted attribute value: literal blanks become spaces, references are decoded.
     bool attributeValue(std::string& value) {
@@ -296,7 +341,7 @@ class PlainReader {
         while (p_ != end_ && *p_ != quote) {
             // A run of bytes copied as they are, then the byte that ended it.
             const char* run = p_;
-            while (p_ != end_ && hasClass(*p_, kPlainValue)) ++p_;
+            p_ = runEnd(run, kPlainValue);
             value.append(run, p_);
             if (p_ == end_ || *p_ == quote) break;
             const char c = *p_;
@@ -450,13 +495,14 @@ class PlainReader {
     const char* p_;
     const char* const end_;
     const bool trim_;
-    std::string text_;
+    std::string_view text_;
+    std::string& decoded_;
     // The attributes of the start tag being read, and a key put together for the dictionary.
-    std::vector<Attribute> declarations_;
-    std::vector<Attribute> others_;
+    std::vector<Attribute>& declarations_;
+    std::vector<Attribute>& others_;
     size_t declarationCount_ = 0;
     size_t otherCount_ = 0;
-    std::string key_;
+    std::string& key_;
 };
 
 }  // namespace
@@ -464,7 +510,8 @@ class PlainReader {
 bool readPlainXml(const char* data, uint64_t length, Dynamic::Dictionary& target, bool trim) {
     std::string_view rootName;
     Dynamic::Dictionary root;
-    if (!PlainReader(data, length, trim).read(rootName, root)) return false;
+    thread_local ReaderBuffers buffers;
+    if (!PlainReader(data, length, trim, buffers).read(rootName, root)) return false;
     std::string key("$");
     key.append(rootName);
     addXmlElement(target, key, std::move(root));
