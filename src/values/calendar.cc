@@ -60,13 +60,15 @@ void Calendar::daysToDate(int64_t days, int32_t& year, int32_t& month, int32_t& 
     // a search of the tables: the count is shifted to days since 0000-03-01, split into 400-year
     // eras and years that begin in March (so that the leap day ends a year), and the month is
     // read off the day of that year, March being 0.
-    const int64_t shifted = days + 719468;  // 1970-01-01 is day 719468 after 0000-03-01
-    const int64_t era = shifted / 146097;
-    const int64_t dayOfEra = shifted - era * 146097;
-    const int64_t yearOfEra =
+    // The count is checked, so every step fits unsigned 32-bit arithmetic, whose divisions by
+    // constants are the cheapest.
+    const uint32_t shifted = static_cast<uint32_t>(days) + 719468;  // 1970-01-01 is day 719468
+    const uint32_t era = shifted / 146097;
+    const uint32_t dayOfEra = shifted - era * 146097;
+    const uint32_t yearOfEra =
         (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-    const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-    const int64_t marchMonth = (5 * dayOfYear + 2) / 153;
+    const uint32_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const uint32_t marchMonth = (5 * dayOfYear + 2) / 153;
     day = static_cast<int32_t>(dayOfYear - (153 * marchMonth + 2) / 5 + 1);
     month = static_cast<int32_t>(marchMonth < 10 ? marchMonth + 2 : marchMonth - 10);
     year = static_cast<int32_t>(yearOfEra + era * 400 + (month <= 1 ? 1 : 0));

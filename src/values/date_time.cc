@@ -34,11 +34,13 @@ constexpr int64_t floorMod(int64_t a, int64_t b) {
     return r < 0 ? r + b : r;
 }
 
+// msOfDay lies in [0, kMsPerDay): unsigned 32-bit divisions, the cheapest, serve.
 Split splitDay(int64_t days, int64_t msOfDay) {
+    const auto ms = static_cast<uint32_t>(msOfDay);
     Split s;
     s.days = days;
-    s.millisecond = static_cast<int32_t>(msOfDay % 1000);
-    const int64_t seconds = msOfDay / 1000;
+    s.millisecond = static_cast<int32_t>(ms % 1000);
+    const uint32_t seconds = ms / 1000;
     s.second = static_cast<int32_t>(seconds % 60);
     s.minute = static_cast<int32_t>(seconds / 60 % 60);
     s.hour = static_cast<int32_t>(seconds / 3600);

@@ -95,6 +95,11 @@ inline bool sameKey(const DynamicString& a, const DynamicString& b) noexcept {
     return std::memcmp(a.data(), b.data(), length) == 0;
 }
 
+// A stored key against a key given as bytes.
+inline bool sameKey(const DynamicString& a, const char* b, uint64_t length) noexcept {
+    return a.length() == length && std::memcmp(a.data(), b, length) == 0;
+}
+
 // A present key takes the offered value: moved when movable (unless it is the stored value
 // itself), copied otherwise.
 void assignValue(Dynamic& slot, ArgRef<Dynamic> value) {
@@ -120,6 +125,13 @@ class DynamicDictionary::SideIndex {
             const Slot& slot = slots_[i];
             if (slot.node == nullptr) return nullptr;
             if (slot.hash == hash && sameKey(slot.node->key, key)) return slot.node;
+        }
+    }
+    Node* find(const char* key, uint64_t length, uint64_t hash) const noexcept {
+        for (uint64_t i = home(hash);; i = (i + 1) & mask_) {
+            const Slot& slot = slots_[i];
+            if (slot.node == nullptr) return nullptr;
+            if (slot.hash == hash && sameKey(slot.node->key, key, length)) return slot.node;
         }
     }
 
@@ -189,9 +201,15 @@ class DynamicDictionary::SideIndex {
 
 uint64_t DynamicDictionary::hash(const char* data, uint64_t length) noexcept {
     uint64_t h = kFnvOffsetBasis;
-    for (const char* end = data + length; data != end && *data != '\0'; ++data) {
-        h = mixByte(h, *data);
+    const char* const end = data + length;
+    // Four bytes at a time while none of them is a NUL (the word test finds a zero byte).
+    for (; end - data >= 4; data += 4) {
+        uint32_t word;
+        std::memcpy(&word, data, sizeof word);
+        if (((word - 0x01010101u) & ~word & 0x80808080u) != 0) break;
+        h = mixByte(mixByte(mixByte(mixByte(h, data[0]), data[1]), data[2]), data[3]);
     }
+    for (; data != end && *data != '\0'; ++data) h = mixByte(h, *data);
     return h;
 }
 
@@ -264,6 +282,21 @@ void DynamicDictionary::pushFreeNode(Node* node) noexcept {
     return nullptr;
 }
 
+[[gnu::always_inline]] inline void DynamicDictionary::linkNode(Node* node, uint64_t hash,
+                                                               uint64_t bucket) {
+    Table* table = table_;
+    if ((table->occupied & bucketBit(bucket)) != 0) node->next = table->heads[bucket];
+    table->heads[bucket] = node;
+    table->occupied |= bucketBit(bucket);
+    if (node->key.data()[0] == '$') table->dollarBuckets |= bucketBit(bucket);
+    ++count_;
+    if (table->index != nullptr) [[unlikely]] {
+        table->index->add(hash, node);
+    } else if (count_ >= kIndexThreshold) [[unlikely]] {
+        buildIndex();
+    }
+}
+
 [[gnu::always_inline]] inline DynamicDictionary::Node* DynamicDictionary::addNode(
     ArgRef<DynamicString> key, ArgRef<Dynamic> value, uint64_t hash, uint64_t bucket) {
     if (table_ == nullptr) [[unlikely]]
@@ -280,16 +313,7 @@ void DynamicDictionary::pushFreeNode(Node* node) noexcept {
         pushFreeNode(storage);
         throw;
     }
-    if ((table->occupied & bucketBit(bucket)) != 0) node->next = table->heads[bucket];
-    table->heads[bucket] = node;
-    table->occupied |= bucketBit(bucket);
-    if (node->key.data()[0] == '$') table->dollarBuckets |= bucketBit(bucket);
-    ++count_;
-    if (table->index != nullptr) [[unlikely]] {
-        table->index->add(hash, node);
-    } else if (count_ >= kIndexThreshold) [[unlikely]] {
-        buildIndex();
-    }
+    linkNode(node, hash, bucket);
     return node;
 }
 
@@ -461,6 +485,34 @@ Dynamic& DynamicDictionary::insertOrAssign(const DictionaryKey& key, ArgRef<Dyna
 Dynamic& DynamicDictionary::insertMissing(const DictionaryKey& key, ArgRef<Dynamic> value) {
     assert(findNode(key.text(), key.hash(), key.bucket()) == nullptr);
     return addNode(key, value)->value;
+}
+
+std::pair<Dynamic*, bool> DynamicDictionary::findOrAdd(const char* key, uint64_t length,
+                                                       uint64_t hash) {
+    const uint64_t bucket = hash % kBucketCount;
+    if (table_ == nullptr) [[unlikely]] {
+        makeTable();
+    } else if ((table_->occupied & bucketBit(bucket)) != 0) {
+        if (table_->index != nullptr) {
+            if (Node* found = table_->index->find(key, length, hash)) return {&found->value, false};
+        } else {
+            for (Node* node = table_->heads[bucket]; node != nullptr; node = node->next) {
+                if (sameKey(node->key, key, length)) return {&node->value, false};
+            }
+        }
+    }
+    if (table_->index != nullptr) [[unlikely]]
+        table_->index->reserveOne();
+    Node* storage = makeNode();
+    Node* node;
+    try {
+        node = ::new (static_cast<void*>(storage)) Node{nullptr, DynamicString(key, length), {}};
+    } catch (...) {
+        pushFreeNode(storage);
+        throw;
+    }
+    linkNode(node, hash, bucket);
+    return {&node->value, true};
 }
 
 Dynamic& DynamicDictionary::insertOrAssign(const DictionaryKey& key, Dynamic&& value) {

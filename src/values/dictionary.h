@@ -105,6 +105,10 @@ class DynamicDictionary {
     // Inserts under a key that the caller knows is missing (a record filled from empty with
     // distinct keys), without looking it up first. Returns the stored value.
     Dynamic& insertMissing(const DictionaryKey& key, ArgRef<Dynamic> value);
+    // For readers that take keys from a text: the key as bytes, with its hash(). A present key
+    // gives its value and false, and nothing is built; a missing one is added with a NIL value,
+    // its key built from the bytes in place, and gives that value and true.
+    std::pair<Dynamic*, bool> findOrAdd(const char* key, uint64_t length, uint64_t hash);
     // Conveniences over insert/operator[]: the key and value are copied.
     std::pair<iterator, bool> insert(const DynamicString& key, const Dynamic& value);
     std::pair<iterator, bool> insert(DynamicString&& key, Dynamic&& value);
@@ -157,6 +161,8 @@ class DynamicDictionary {
     // its bucket. The key was looked up and found missing.
     Node* addNode(ArgRef<DynamicString> key, ArgRef<Dynamic> value, uint64_t hash, uint64_t bucket);
     Node* addNode(const DictionaryKey& key, ArgRef<Dynamic> value);
+    // Links a node whose key and value are built, at the front of its bucket.
+    void linkNode(Node* node, uint64_t hash, uint64_t bucket);
     // Unlinks the node from its chain (and the side index) and frees it; returns its successor
     // in the chain.
     Node* unlinkNode(Node* node, uint64_t bucket) noexcept;

@@ -150,7 +150,7 @@ bool parseJsonInto(const char* data, size_t length, Dynamic::Dictionary& target,
     Dynamic seed{Dynamic::Dictionary()};
     seed.asDictionary().swap(target);
     JsonToDynamicHandler handler(seed, trim);
-    handler.prefix = prefix;
+    if (prefix != nullptr) handler.prefix = prefix;
     handler.prefixed = &handler.root.asDictionary();
     const bool read = TextParser<JsonToDynamicHandler>(text.text(), handler).parse();
     target.swap(handler.root.asDictionary());

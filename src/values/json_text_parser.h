@@ -13,6 +13,8 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <string_view>
 #include <utility>
 
 #include "values/dynamic.h"
@@ -73,6 +75,7 @@ class ContainerStack {
     ContainerStack(const ContainerStack&) = delete;
     ContainerStack& operator=(const ContainerStack&) = delete;
     ~ContainerStack() {
+        if (!anyOnHeap_) return;
         release(top_);
         release(free_);
     }
@@ -85,6 +88,7 @@ class ContainerStack {
             free_ = entry->next;
         } else {
             entry = new Entry{nullptr, nullptr, false, true};
+            anyOnHeap_ = true;
         }
         entry->next = top_;
         entry->container = container;
@@ -112,6 +116,7 @@ class ContainerStack {
 
     Entry* top_ = nullptr;
     Entry* free_ = nullptr;
+    bool anyOnHeap_ = false;
     Entry local_[kLocalEntries];
 };
 
@@ -139,21 +144,34 @@ class JsonToDynamicHandler {
     void enter(Dynamic& container) { containers.push(&container, false); }
     void leave() noexcept { containers.pop(); }
 
-    bool Null() { return add(Dynamic()); }
-    bool Bool(bool value) { return add(Dynamic(value)); }
-    bool Number(Dynamic&& value) { return add(std::move(value)); }
+    bool Null() {
+        return add([] { return Dynamic(); });
+    }
+    bool Bool(bool value) {
+        return add([value] { return Dynamic(value); });
+    }
+    bool Number(Dynamic&& value) {
+        return add([&value] { return Dynamic(std::move(value)); });
+    }
+    bool String(const char* text, size_t length, bool) {
+        return add([this, text, length] { return stringValue(text, length); });
+    }
 
-    bool String(const char* text, size_t length, bool) { return add(stringValue(text, length)); }
-
-    // A string value as String adds it (trimmed when asked for).
-    Dynamic stringValue(const char* text, size_t length) const {
+    // The bytes of a string value as String adds it (trimmed when asked for).
+    std::string_view stringBytes(const char* text, size_t length) const noexcept {
         const char* first = text;
         const char* last = text + length;
         if (trim) {
             while (last != first && isTrimmed(last[-1])) --last;
             while (first != last && isTrimmed(*first)) ++first;
         }
-        return Dynamic(Dynamic::String(first, static_cast<size_t>(last - first)));
+        return {first, static_cast<size_t>(last - first)};
+    }
+
+    // A string value as String adds it.
+    Dynamic stringValue(const char* text, size_t length) const {
+        const std::string_view bytes = stringBytes(text, length);
+        return Dynamic(Dynamic::String(bytes.data(), bytes.size()));
     }
 
     // The name stays in the reader's text until the parse ends; it is copied once, into the entry.
@@ -169,22 +187,26 @@ class JsonToDynamicHandler {
     bool EndArray() { return end(); }
 
     Dynamic root;
-    // Put before the names of the prefixed dictionary's own members (null: nothing).
-    const char* prefix = nullptr;
+    // Put before the names of the prefixed dictionary's own members (empty: nothing).
+    std::string_view prefix;
     const Dynamic::Dictionary* prefixed = nullptr;
 
   private:
-    bool add(Dynamic&& value) {
+    // Adds the value that make() builds to the open container. Under a name already present
+    // nothing is built: the first value stays.
+    template <class Make>
+    bool add(Make make) {
         ContainerStack::Entry& top = containers.top();
         Dynamic& open = *top.container;
         if (open.kind() == Dynamic::LIST) {
-            open.asList().push_back(std::move(value));
+            open.asList().push_back(make());
             return true;
         }
         // A dictionary opened by "[" (a later array under a repeated name whose first value is an
         // object) has no member name for the value: fail rather than reuse a stale one.
         if (open.kind() != Dynamic::DICTIONARY || top.inArray) return false;
-        insertMember(open.asDictionary(), value);
+        const auto [slot, added] = member(open.asDictionary());
+        if (added) fill(*slot, make);
         return true;
     }
 
@@ -202,9 +224,9 @@ class JsonToDynamicHandler {
             return true;
         }
         if (open.kind() != Dynamic::DICTIONARY || top.inArray) return false;
-        Dynamic fresh = newContainer(array);
-        auto position = insertMember(open.asDictionary(), fresh);
-        containers.push(&position.first->value, array);
+        const auto [slot, added] = member(open.asDictionary());
+        if (added) fill(*slot, [array] { return newContainer(array); });
+        containers.push(slot, array);
         return true;
     }
 
@@ -218,9 +240,9 @@ class JsonToDynamicHandler {
             if (!array) return true;
             // An array read into a dictionary seed is stored under the (still empty) name.
             bottom.inArray = false;
-            Dynamic fresh{Dynamic::List()};
-            auto position = insertMember(root.asDictionary(), fresh);
-            containers.push(&position.first->value, true);
+            const auto [slot, added] = member(root.asDictionary());
+            if (added) fill(*slot, [] { return Dynamic(Dynamic::List()); });
+            containers.push(slot, true);
             return true;
         }
         if (root.kind() == Dynamic::LIST) {
@@ -235,18 +257,34 @@ class JsonToDynamicHandler {
         return true;
     }
 
-    // Stores the value under the current member name unless the name is already present; a name
-    // of the prefixed dictionary's own members gets the prefix first.
-    std::pair<Dynamic::Dictionary::iterator, bool> insertMember(Dynamic::Dictionary& dictionary,
-                                                                Dynamic& value) {
-        Dynamic::String name;
-        if (prefix != nullptr && &dictionary == prefixed) {
-            name = Dynamic::String(prefix);
+    // The entry of the current member name: the present one, or a new one holding NIL. A name of
+    // the prefixed dictionary's own members gets the prefix first.
+    std::pair<Dynamic*, bool> member(Dynamic::Dictionary& dictionary) {
+        if (!prefix.empty() && &dictionary == prefixed) return prefixedMember(dictionary);
+        return dictionary.findOrAdd(memberName, memberNameLength,
+                                    Dynamic::Dictionary::hash(memberName, memberNameLength));
+    }
+
+    std::pair<Dynamic*, bool> prefixedMember(Dynamic::Dictionary& dictionary) {
+        const size_t length = prefix.size() + memberNameLength;
+        if (length > kLocalNameBytes) {
+            Dynamic::String name(prefix.data(), prefix.size());
             name.append(memberName, memberNameLength);
-        } else {
-            name = Dynamic::String(memberName, memberNameLength);
+            return dictionary.findOrAdd(name.data(), length,
+                                        Dynamic::Dictionary::hash(name.data(), length));
         }
-        return dictionary.insert(ArgRef<Dynamic::String>::move(name), ArgRef<Dynamic>::move(value));
+        char name[kLocalNameBytes];
+        std::memcpy(name, prefix.data(), prefix.size());
+        std::memcpy(name + prefix.size(), memberName, memberNameLength);
+        return dictionary.findOrAdd(name, length, Dynamic::Dictionary::hash(name, length));
+    }
+
+    // Puts the value into an entry that member() has just added. The entry holds a NIL, which
+    // owns nothing, so the value is built over it: a value that make() returns is built there
+    // directly. Should building it throw, the NIL stays.
+    template <class Make>
+    static void fill(Dynamic& slot, Make make) {
+        ::new (static_cast<void*>(&slot)) Dynamic(make());
     }
 
     bool end() {
@@ -259,6 +297,9 @@ class JsonToDynamicHandler {
         if (array) return Dynamic(Dynamic::List());
         return Dynamic(Dynamic::Dictionary());
     }
+
+    // Prefixed names up to this length are put together on the stack.
+    static constexpr size_t kLocalNameBytes = 256;
 
     ContainerStack containers;
     const char* memberName = "";
@@ -381,86 +422,92 @@ class TextParser {
     TextParser(char* text, Handler& handler) noexcept : p_(text), handler_(handler) {}
 
     bool parse() {
-        skipWhitespace();
-        if (*p_ == '\0') return false;
+        // The position is a local, so that it stays in a register across the handler's calls.
+        char* p = p_;
+        skipWhitespace(p);
+        if (*p == '\0') return false;
         size_t depth = 0;
         // Whether each open container is an object, outermost first.
         bool inObject[kMaxJsonDepth];
     value:
-        switch (*p_) {
+        switch (*p) {
             case '{':
-                ++p_;
+                ++p;
                 if (!handler_.StartObject()) return false;
                 assert(depth < kMaxJsonDepth);
-                skipWhitespace();
-                if (*p_ == '}') {
-                    ++p_;
+                skipWhitespace(p);
+                if (*p == '}') {
+                    ++p;
                     if (!handler_.EndObject()) return false;
                     goto next;
                 }
                 inObject[depth++] = true;
                 goto member;
             case '[':
-                ++p_;
+                ++p;
                 if (!handler_.StartArray()) return false;
                 assert(depth < kMaxJsonDepth);
-                skipWhitespace();
-                if (*p_ == ']') {
-                    ++p_;
+                skipWhitespace(p);
+                if (*p == ']') {
+                    ++p;
                     if (!handler_.EndArray()) return false;
                     goto next;
                 }
                 inObject[depth++] = false;
                 goto value;
             case '"': {
-                ++p_;
+                ++p;
                 const char* text;
                 size_t length;
-                if (!readString(text, length) || !handler_.String(text, length, false))
+                if (!readString(p, text, length) || !handler_.String(text, length, false))
                     return false;
                 goto next;
             }
             case 'n':
-                if (!literal("null") || !handler_.Null()) return false;
+                if (!literal(p, "null") || !handler_.Null()) return false;
                 goto next;
             case 't':
-                if (!literal("true") || !handler_.Bool(true)) return false;
+                if (!literal(p, "true") || !handler_.Bool(true)) return false;
                 goto next;
             case 'f':
-                if (!literal("false") || !handler_.Bool(false)) return false;
+                if (!literal(p, "false") || !handler_.Bool(false)) return false;
                 goto next;
             default: {
+                // The number's reader gets a copy of the position: the position's own address
+                // never escapes.
                 Dynamic number;
-                if (!readJsonNumber(p_, number) || !handler_.Number(std::move(number)))
-                    return false;
+                char* end = p;
+                if (!readJsonNumber(end, number)) return false;
+                p = end;
+                if (!handler_.Number(std::move(number))) return false;
                 goto next;
             }
         }
     member:
-        if (*p_ != '"') return false;
-        ++p_;
+        if (*p != '"') return false;
+        ++p;
         {
             const char* text;
             size_t length;
-            if (!readString(text, length) || !handler_.Key(text, length, false)) return false;
+            if (!readString(p, text, length) || !handler_.Key(text, length, false)) return false;
         }
-        skipWhitespace();
-        if (*p_ != ':') return false;
-        ++p_;
-        skipWhitespace();
+        skipWhitespace(p);
+        if (*p != ':') return false;
+        ++p;
+        skipWhitespace(p);
         goto value;
     next:
         // A value is complete: what follows depends on the container it went into.
-        skipWhitespace();
-        if (depth == 0) return *p_ == '\0';
-        if (*p_ == ',') {
-            ++p_;
-            skipWhitespace();
+        skipWhitespace(p);
+        if (depth == 0) return *p == '\0';
+        if (*p == ',') {
+            ++p;
+            skipWhitespace(p);
             if (inObject[depth - 1]) goto member;
             goto value;
         }
-        if (*p_ == (inObject[depth - 1] ? '}' : ']')) {
-            ++p_;
+        if (*p == (inObject[depth - 1] ? '}' : ']')) {
+            ++p;
             const bool closesObject = inObject[--depth];
             if (!(closesObject ? handler_.EndObject() : handler_.EndArray())) return false;
             goto next;
@@ -469,50 +516,50 @@ class TextParser {
     }
 
   private:
-    void skipWhitespace() noexcept {
-        while (isWhitespace(*p_)) ++p_;
+    static void skipWhitespace(char*& p) noexcept {
+        while (isWhitespace(*p)) ++p;
     }
 
     // The rest of a literal whose first letter is current.
-    bool literal(const char* word) noexcept {
-        for (; *word != '\0'; ++word, ++p_) {
-            if (*p_ != *word) return false;
+    static bool literal(char*& p, const char* word) noexcept {
+        for (; *word != '\0'; ++word, ++p) {
+            if (*p != *word) return false;
         }
         return true;
     }
 
     // Reads the string after its opening quote. Without escapes it stays where it is; escapes are
     // decoded in place, which never outgrows the text they came from.
-    bool readString(const char*& text, size_t& length) noexcept {
-        char* const start = p_;
-        char* p = findStringRunEnd(p_);
-        if (*p == '"') {
+    static bool readString(char*& p, const char*& text, size_t& length) noexcept {
+        char* const start = p;
+        char* q = findStringRunEnd(p);
+        if (*q == '"') {
             text = start;
-            length = static_cast<size_t>(p - start);
-            p_ = p + 1;
+            length = static_cast<size_t>(q - start);
+            p = q + 1;
             return true;
         }
-        char* out = p;
+        char* out = q;
         for (;;) {
-            const char c = *p;
+            const char c = *q;
             if (c == '"') break;
             if (c == '\\') {
-                const char escape = p[1];
+                const char escape = q[1];
                 if (const char decoded = simpleEscape(escape)) {
                     *out++ = decoded;
-                    p += 2;
+                    q += 2;
                     continue;
                 }
                 if (escape != 'u') return false;
-                p += 2;
+                q += 2;
                 unsigned codePoint;
-                if (!readHex4(p, codePoint)) return false;
+                if (!readHex4(q, codePoint)) return false;
                 if (codePoint >= 0xD800 && codePoint <= 0xDBFF) {
                     // A high surrogate must be followed by an escaped low one.
-                    if (p[0] != '\\' || p[1] != 'u') return false;
-                    p += 2;
+                    if (q[0] != '\\' || q[1] != 'u') return false;
+                    q += 2;
                     unsigned low;
-                    if (!readHex4(p, low) || low < 0xDC00 || low > 0xDFFF) return false;
+                    if (!readHex4(q, low) || low < 0xDC00 || low > 0xDFFF) return false;
                     codePoint = (((codePoint - 0xD800) << 10) | (low - 0xDC00)) + 0x10000;
                 }
                 out = encodeUtf8(out, codePoint);
@@ -520,14 +567,14 @@ class TextParser {
             }
             if (static_cast<unsigned char>(c) < 0x20) return false;
             // A run of plain bytes up to the next quote, escape or control byte.
-            char* runEnd = findStringRunEnd(p + 1);
-            std::memmove(out, p, static_cast<size_t>(runEnd - p));
-            out += runEnd - p;
-            p = runEnd;
+            char* runEnd = findStringRunEnd(q + 1);
+            std::memmove(out, q, static_cast<size_t>(runEnd - q));
+            out += runEnd - q;
+            q = runEnd;
         }
         text = start;
         length = static_cast<size_t>(out - start);
-        p_ = p + 1;
+        p = q + 1;
         return true;
     }
 

@@ -106,6 +106,46 @@ TEST(RawMessageTest, ObjectMadeDirectlyEqualsTheParsedText) {
     }
 }
 
+TEST(RawMessageTest, OneWrapperFillsAReusedRecordLineAfterLine) {
+    // The wrapper copies members it prepared once: a record changed after one line, its texts
+    // included, must not reach the next line's, with or without the body in the record.
+    const RawMessageWrapper wrapper(" text/plain ", "a-tag-longer-than-fifteen-bytes");
+    Dynamic::Dictionary record;
+    const std::string lines[] = {"first line", std::string(40, 'b'), "", " third \"q\" "};
+    for (int round = 0; round < 2; ++round) {
+        for (const std::string& line : lines) {
+            record.clear();
+            Dynamic::String body;
+            if (round == 0) {
+                wrapper.wrap(line, record);
+            } else {
+                body = wrapper.wrapApart(line, record);
+            }
+            Dynamic made(record);
+            Dynamic expected(
+                wrapRawMessageObject(line, " text/plain ", "a-tag-longer-than-fifteen-bytes"));
+            const auto number = [](const Dynamic& message) {
+                return std::stoull(
+                    message.asDictionary().findValue("uuid")->asString().toStdString().substr(24));
+            };
+            EXPECT_EQ(number(expected), number(made) + 1);
+            made.asDictionary().erase(Dynamic::String("uuid"));
+            expected.asDictionary().erase(Dynamic::String("uuid"));
+            if (round == 1) {
+                // The body is given apart and the record never holds it.
+                EXPECT_EQ(body, expected.asDictionary().findValue("body")->asString());
+                EXPECT_EQ(record.findValue("body"), nullptr);
+                expected.asDictionary().erase(Dynamic::String("body"));
+            }
+            EXPECT_EQ(utils::toText(made).toStdString(), utils::toText(expected).toStdString());
+            // Change every text of the record in place before the next line.
+            for (auto& member : record) {
+                if (member.value.kind() == Dynamic::STRING) member.value.asString().append("!");
+            }
+        }
+    }
+}
+
 TEST(RawMessageTest, EveryIdentifierTakesTheNextNumber) {
     auto number = [](const std::string& uuid) {
         EXPECT_EQ(uuid.substr(0, 24), "00000000-0000-0000-0000-");

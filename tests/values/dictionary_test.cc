@@ -55,6 +55,29 @@ TEST(DictionaryTest, HashSignExtendsEachByteAndStopsAtNul) {
         EXPECT_EQ(Dictionary::hash(c.key.data(), c.key.length()) % 53, c.bucket);
     }
     EXPECT_EQ(Dictionary::hash("abc", 2), Dictionary::hash("ab", 2));  // the length bounds it too
+
+    // Against a byte-at-a-time FNV-1a: a NUL at every place of a key read four bytes at a time,
+    // among bytes whose word arithmetic borrows (0x01, 0x80, 0xFF).
+    const auto reference = [](const char* data, size_t length) {
+        uint64_t h = 0xcbf29ce484222325ull;
+        for (size_t i = 0; i < length && data[i] != '\0'; ++i) {
+            h = (h ^
+                 static_cast<uint64_t>(static_cast<int64_t>(static_cast<signed char>(data[i])))) *
+                0x100000001b3ull;
+        }
+        return h;
+    };
+    for (const char fill : {'a', '\x01', '\x80', '\xFF'}) {
+        for (size_t length = 0; length <= 11; ++length) {
+            for (size_t nul = 0; nul <= length; ++nul) {
+                std::string key(length, fill);
+                if (nul < length) key[nul] = '\0';
+                if (length > 1) key[length - 1] = '\x81';
+                SCOPED_TRACE(std::to_string(length) + " bytes, NUL at " + std::to_string(nul));
+                EXPECT_EQ(Dictionary::hash(key.data(), length), reference(key.data(), length));
+            }
+        }
+    }
 }
 
 TEST(DictionaryTest, IterationRunsByBucketNewestFirst) {
@@ -409,6 +432,21 @@ TEST(DictionaryTest, LargeDictionariesKeepTheChainsOrderAndFindEveryKey) {
         d.insertMissing(DictionaryKey(universe[i].c_str()), ArgRef<Dynamic>::copy(Dynamic(value)));
         EXPECT_TRUE(model.insert(universe[i], value++));
     }
+    // Keys as bytes, through the side index: a present one keeps its value, a missing one is
+    // added with a NIL to fill.
+    for (size_t i = 1; i < universe.size(); i += 7) {
+        const std::string& key = universe[i];
+        const auto [slot, added] =
+            d.findOrAdd(key.data(), key.size(), Dictionary::hash(key.data(), key.size()));
+        EXPECT_EQ(added, model.insert(key, value));
+        if (added) {
+            EXPECT_EQ(slot->kind(), Dynamic::NIL);
+            *slot = Dynamic(value);
+        } else {
+            EXPECT_EQ(slot, d.findValue(S(key)));
+        }
+        ++value;
+    }
     for (size_t i = 0; i < universe.size(); i += 6) {
         d.insertOrAssign(DictionaryKey(universe[i].c_str()), Dynamic(value));
         model.assign(universe[i], value++);
@@ -459,6 +497,21 @@ TEST(DictionaryTest, HashedKeysActAsTheirTexts) {
         EXPECT_FALSE(byKey.insert(key, ArgRef<Dynamic>::copy(Dynamic(n + 100))).second);
         ++n;
     }
+    // Keys given as bytes: added once, with a NIL to fill; found again afterwards.
+    Dictionary byBytes;
+    n = 0;
+    for (const S& text : texts) {
+        const uint64_t hash = Dictionary::hash(text.data(), text.length());
+        const auto [slot, added] = byBytes.findOrAdd(text.data(), text.length(), hash);
+        ASSERT_TRUE(added);
+        EXPECT_EQ(slot->kind(), Dynamic::NIL);
+        *slot = Dynamic(n++);
+        const auto [again, addedAgain] = byBytes.findOrAdd(text.data(), text.length(), hash);
+        EXPECT_FALSE(addedAgain);
+        EXPECT_EQ(again, slot);
+    }
+    EXPECT_TRUE(byBytes == byText);
+    EXPECT_EQ(keysInOrder(byBytes), keysInOrder(byText));
     EXPECT_EQ(keysInOrder(byKey), keysInOrder(byText));
     EXPECT_EQ(keysInOrder(byMissingKey), keysInOrder(byText));
     EXPECT_TRUE(byKey == byText);

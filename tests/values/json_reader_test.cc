@@ -160,6 +160,23 @@ TEST(JsonReaderTest, PrefixedReadStoresTheTopLevelUnderPrefixedNames) {
             parseJson(c.expected.data(), c.expected.size(), expectedSeed, false);
         EXPECT_EQ(target, expected) << c.text;
     }
+    // Prefixed names are put together on the stack up to a length, and on the heap past it; an
+    // escaped NUL stays in the name.
+    for (size_t size : {254u, 255u, 256u, 257u, 5000u}) {
+        const std::string name(size, 'n');
+        const std::string text =
+            "{\"" + name + "\":1,\"" + name + "\\u0000\":2,\"" + name + "\":3}";
+        Dynamic::Dictionary target;
+        ASSERT_TRUE(parseJsonInto(text.data(), text.size(), target, "$", false)) << size;
+        EXPECT_EQ(target.size(), 2u) << size;
+        const Dynamic* first = target.findValue(Dynamic::String("$" + name));
+        ASSERT_NE(first, nullptr) << size;
+        EXPECT_EQ(first->asNumber(), 1) << size;
+        const std::string withNul = "$" + name + std::string(1, '\0');
+        const Dynamic* second = target.findValue(Dynamic::String(withNul.data(), withNul.size()));
+        ASSERT_NE(second, nullptr) << size;
+        EXPECT_EQ(second->asNumber(), 2) << size;
+    }
 }
 
 TEST(JsonReaderTest, ObjectReaderAcceptsWhatANilSeedReadsAsAnObject) {

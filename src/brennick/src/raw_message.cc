@@ -100,11 +100,34 @@ const Dynamic kZeroTimeValue{Dynamic::String::constant(kZeroTime, sizeof kZeroTi
 const Dynamic kRawValue{Dynamic::String(Dynamic::String::InlineLiteral{}, "raw")};
 const Dynamic kZeroAddressValue{Dynamic::String(Dynamic::String::InlineLiteral{}, "0.0.0.0")};
 const Dynamic kFalseValue{false};
+const Dynamic kEmptyValue{Dynamic::String()};
+
+}  // namespace
+
+namespace {
+
+// The members of a wrapped line in the order of the wrapped text, as its parse inserts them, so
+// that the record iterates exactly as the parsed one would; the identifier and the body empty.
+Dynamic::Dictionary wrappedMembers(const Dynamic& mime, const Dynamic& tag, bool withBody) {
+    Dynamic::Dictionary members;
+    members.insertMissing(kMimeMember, ArgRef<Dynamic>::copy(mime));
+    members.insertMissing(kTagMember, ArgRef<Dynamic>::copy(tag));
+    members.insertMissing(kInputIdMember, ArgRef<Dynamic>::copy(kZeroUuidValue));
+    members.insertMissing(kRecvTimeMember, ArgRef<Dynamic>::copy(kZeroTimeValue));
+    members.insertMissing(kUuidMember, ArgRef<Dynamic>::copy(kEmptyValue));
+    if (withBody) members.insertMissing(kBodyMember, ArgRef<Dynamic>::copy(kEmptyValue));
+    members.insertMissing(kTypeMember, ArgRef<Dynamic>::copy(kRawValue));
+    members.insertMissing(kRecvIpv4Member, ArgRef<Dynamic>::copy(kZeroAddressValue));
+    members.insertMissing(kTaskIdMember, ArgRef<Dynamic>::copy(kZeroUuidValue));
+    members.insertMissing(kNormalizedMember, ArgRef<Dynamic>::copy(kFalseValue));
+    return members;
+}
 
 }  // namespace
 
 RawMessageWrapper::RawMessageWrapper(std::string_view mime, std::string_view tag)
-    : mime_(trimmedText(mime)), tag_(trimmedText(tag)) {}
+    : withBody_(wrappedMembers(trimmedText(mime), trimmedText(tag), true)),
+      withoutBody_(wrappedMembers(trimmedText(mime), trimmedText(tag), false)) {}
 
 void RawMessageWrapper::wrap(std::string_view line, Dynamic::Dictionary& record) const {
     fill(line, record, nullptr);
@@ -120,24 +143,19 @@ Dynamic::String RawMessageWrapper::wrapApart(std::string_view line,
 void RawMessageWrapper::fill(std::string_view line, Dynamic::Dictionary& record,
                              Dynamic::String* bodyOut) const {
     char uuid[64];
-    Dynamic uuidValue{Dynamic::String(uuid, formatMessageUuid(uuid))};
+    Dynamic::String uuidText(uuid, formatMessageUuid(uuid));
     Dynamic body = trimmedText(line);
-    // The record is empty and the keys distinct: no lookups.
+    // A copy of the prepared members: every node is taken and filled in one pass, without the
+    // lookups and the checks of single inserts.
     assert(record.empty());
-    record.insertMissing(kMimeMember, ArgRef<Dynamic>::copy(mime_));
-    record.insertMissing(kTagMember, ArgRef<Dynamic>::copy(tag_));
-    record.insertMissing(kInputIdMember, ArgRef<Dynamic>::copy(kZeroUuidValue));
-    record.insertMissing(kRecvTimeMember, ArgRef<Dynamic>::copy(kZeroTimeValue));
-    record.insertMissing(kUuidMember, ArgRef<Dynamic>::move(uuidValue));
     if (bodyOut == nullptr) {
-        record.insertMissing(kBodyMember, ArgRef<Dynamic>::move(body));
+        record = withBody_;
+        record.findValue(kBodyMember)->asString() = std::move(body.asString());
     } else {
+        record = withoutBody_;
         *bodyOut = std::move(body.asString());
     }
-    record.insertMissing(kTypeMember, ArgRef<Dynamic>::copy(kRawValue));
-    record.insertMissing(kRecvIpv4Member, ArgRef<Dynamic>::copy(kZeroAddressValue));
-    record.insertMissing(kTaskIdMember, ArgRef<Dynamic>::copy(kZeroUuidValue));
-    record.insertMissing(kNormalizedMember, ArgRef<Dynamic>::copy(kFalseValue));
+    record.findValue(kUuidMember)->asString() = std::move(uuidText);
 }
 
 utils::Dynamic::Dictionary wrapRawMessageObject(std::string_view line, std::string_view mime,

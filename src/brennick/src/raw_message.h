@@ -36,8 +36,11 @@ class RawMessageWrapper {
     void fill(std::string_view line, utils::Dynamic::Dictionary& record,
               utils::Dynamic::String* body) const;
 
-    utils::Dynamic mime_;
-    utils::Dynamic tag_;
+    // The members of every wrapped line, built once in the order that decides the iteration, the
+    // identifier and the body empty: a line's record is a copy with those two filled in. The
+    // second one has no "body".
+    utils::Dynamic::Dictionary withBody_;
+    utils::Dynamic::Dictionary withoutBody_;
 };
 
 // The message of one line in a dictionary of its own.

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <string_view>
 #include <utility>
 
@@ -49,9 +50,15 @@ class EventLogHandler {
         return scalar([this, &value] { return builder_.Number(std::move(value)); });
     }
     bool String(const char* text, size_t length, bool) {
-        // The usual "Name" and "text" of an item go straight to their lists.
+        // The usual "Name" and "text" of an item: the name is kept as the bytes it has in the
+        // text, which stay there until the read ends, and the text goes straight to its list.
         if (handedOver_ == 0 && level_ == Level::Item && route_ == Route::Build &&
             target_->kind() == Dynamic::LIST) {
+            if (target_ == &itemName_) {
+                itemNameBytes_ = builder_.stringBytes(text, length);
+                hasItemNameBytes_ = true;
+                return true;
+            }
             target_->asList().push_back(builder_.stringValue(text, length));
             return true;
         }
@@ -228,6 +235,12 @@ class EventLogHandler {
         Dynamic::List& texts = itemText_.asList();
         if (texts.empty()) {
             unnamed_.asList().emplace_back();
+        } else if (hasItemNameBytes_) {
+            const auto [slot, added] = named_.findOrAdd(
+                itemNameBytes_.data(), itemNameBytes_.size(),
+                Dynamic::Dictionary::hash(itemNameBytes_.data(), itemNameBytes_.size()));
+            // A new entry holds a NIL, which owns nothing: the text is moved in over it.
+            if (added) ::new (static_cast<void*>(slot)) Dynamic(std::move(texts[0]));
         } else if (!names.empty() && names[0].kind() == Dynamic::STRING) {
             named_.insert(ArgRef<Dynamic::String>::move(names[0].asString()),
                           ArgRef<Dynamic>::move(texts[0]));
@@ -239,6 +252,7 @@ class EventLogHandler {
         itemRest_.asDictionary().clear();
         itemNameSeen_ = false;
         itemTextSeen_ = false;
+        hasItemNameBytes_ = false;
     }
 
     Dynamic& record_;
@@ -267,6 +281,9 @@ class EventLogHandler {
     Dynamic userData_{Dynamic::List()};
     Dynamic itemName_{Dynamic::List()};
     Dynamic itemText_{Dynamic::List()};
+    // A string "Name" of the current item, as read (its list then stays empty).
+    std::string_view itemNameBytes_;
+    bool hasItemNameBytes_ = false;
     Dynamic::Dictionary named_;
     Dynamic unnamed_{Dynamic::List()};
     // What is read only to be dropped.

@@ -2,7 +2,10 @@
 
 #include <libxml/uri.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -30,7 +33,45 @@ bool isTextBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r
 
 bool isNameStart(char c) { return utils::isAsciiLetter(c) || c == '_'; }
 
-bool isNameChar(char c) { return isNameStart(c) || utils::isAsciiDigit(c) || c == '-' || c == '.'; }
+constexpr bool isNameCharByte(char c) {
+    return utils::isAsciiLetter(c) || c == '_' || utils::isAsciiDigit(c) || c == '-' || c == '.';
+}
+
+// The bytes that character data copies as they are.
+constexpr bool isPlainTextByteOf(char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return (b >= 0x20 && b < 0x80 && c != '<' && c != '&' && c != '>') || c == '\t' || c == '\n';
+}
+
+// The bytes of an attribute value copied as they are: the others end a run (the quotes, a
+// reference, a tab or line feed that becomes a space, a byte of 0x80 and up, a byte that fails
+// the read).
+constexpr bool isPlainValueByteOf(char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b >= 0x20 && b < 0x80 && c != '<' && c != '&' && c != '"' && c != '\'';
+}
+
+// The classes above as one table, so that the scans test a byte with one load.
+enum ByteClass : uint8_t { kNameChar = 1, kPlainText = 2, kPlainValue = 4 };
+
+constexpr auto kByteClasses = [] {
+    struct Table {
+        uint8_t bytes[256];
+    } table{};
+    for (int i = 0; i < 256; ++i) {
+        const char c = static_cast<char>(i);
+        table.bytes[i] = static_cast<uint8_t>((isNameCharByte(c) ? kNameChar : 0) |
+                                              (isPlainTextByteOf(c) ? kPlainText : 0) |
+                                              (isPlainValueByteOf(c) ? kPlainValue : 0));
+    }
+    return table;
+}();
+
+bool hasClass(char c, ByteClass byteClass) {
+    return (kByteClasses.bytes[static_cast<unsigned char>(c)] & byteClass) != 0;
+}
+
+bool isNameChar(char c) { return hasClass(c, kNameChar); }
 
 // A code point the document may hold (XML's Char production).
 bool isXmlChar(uint32_t c) {
@@ -82,16 +123,27 @@ class PlainReader {
                std::memcmp(p_, text.data(), text.size()) == 0;
     }
 
+    // The end of the run of bytes of the class from p on. The scans run over locals: a store to
+    // the member position could change any byte as far as the compiler knows.
+    const char* runEnd(const char* p, ByteClass byteClass) const {
+        const char* const end = end_;
+        while (p != end && hasClass(*p, byteClass)) ++p;
+        return p;
+    }
+
     bool skipBlanks() {
         const char* start = p_;
-        while (p_ != end_ && isBlank(*p_)) ++p_;
-        return p_ != start;
+        const char* p = start;
+        const char* const end = end_;
+        while (p != end && isBlank(*p)) ++p;
+        p_ = p;
+        return p != start;
     }
 
     bool name(std::string_view& out) {
         const char* start = p_;
         if (p_ == end_ || !isNameStart(*p_)) return false;
-        while (p_ != end_ && isNameChar(*p_)) ++p_;
+        p_ = runEnd(start + 1, kNameChar);
         if (static_cast<size_t>(p_ - start) > kMaxNameLength) return false;
         out = std::string_view(start, static_cast<size_t>(p_ - start));
         return true;
@@ -219,24 +271,38 @@ class PlainReader {
         return true;
     }
 
-    // Character data up to the next '<' (or the end), decoded into text_.
+    // Character data up to the next '<' (or the end), as text_: the bytes in the document when
+    // they need no decoding (most texts), else decoded into decoded_.
     bool characterData() {
-        text_.clear();
+        const char* start = p_;
+        p_ = runEnd(start, kPlainText);
+        if (p_ == end_ || *p_ == '<') {
+            text_ = std::string_view(start, static_cast<size_t>(p_ - start));
+            return true;
+        }
+        decoded_.assign(start, p_);
+        if (!decodeCharacterData(decoded_)) return false;
+        text_ = decoded_;
+        return true;
+    }
+
+    // The rest of character data, from a byte that is not copied as it is, appended to text.
+    bool decodeCharacterData(std::string& text) {
         while (p_ != end_ && *p_ != '<') {
             const char* run = p_;
-            while (p_ != end_ && isPlainTextByte(*p_)) ++p_;
-            text_.append(run, p_);
+            p_ = runEnd(run, kPlainText);
+            text.append(run, p_);
             if (p_ == end_ || *p_ == '<') break;
             const char c = *p_;
             if (static_cast<unsigned char>(c) >= 0x80) {
-                if (!multibyte(text_)) return false;
+                if (!multibyte(text)) return false;
             } else if (c == '&') {
                 ++p_;
-                if (!reference(text_)) return false;
+                if (!reference(text)) return false;
             } else if (c == '>') {
                 // "]]>" may not stand in content. A text follows a tag, so two bytes precede it.
                 if (p_[-1] == ']' && p_[-2] == ']') return false;
-                text_ += c;
+                text += c;
                 ++p_;
             } else {
                 return false;  // a control byte other than a tab or a line feed
@@ -245,19 +311,17 @@ class PlainReader {
         return true;
     }
 
-    // The bytes that character data copies as they are.
-    static bool isPlainTextByte(char c) {
-        const auto b = static_cast<unsigned char>(c);
-        return (b >= 0x20 && b < 0x80 && c != '<' && c != '&' && c != '>') || c == '\t' ||
-               c == '\n';
-    }
-
     // A quoted attribute value: literal blanks become spaces, references are decoded.
     bool attributeValue(std::string& value) {
         if (p_ == end_ || (*p_ != '"' && *p_ != '\'')) return false;
         const char quote = *p_++;
         value.clear();
         while (p_ != end_ && *p_ != quote) {
+            // A run of bytes copied as they are, then the byte that ended it.
+            const char* run = p_;
+            p_ = runEnd(run, kPlainValue);
+            value.append(run, p_);
+            if (p_ == end_ || *p_ == quote) break;
             const char c = *p_;
             if (static_cast<unsigned char>(c) >= 0x80) {
                 if (!multibyte(value)) return false;
@@ -284,23 +348,37 @@ class PlainReader {
             uri == "http://www.w3.org/2000/xmlns/") {
             return false;
         }
+        // Documents of a run mostly declare the same namespace: the last one found plain is
+        // remembered.
+        thread_local std::string lastPlain;
+        if (uri == lastPlain) return true;
         xmlURIPtr parsed = xmlParseURI(uri.c_str());
         const bool absolute = parsed != nullptr && parsed->scheme != nullptr;
         if (parsed != nullptr) xmlFreeURI(parsed);
+        if (absolute) lastPlain = uri;
         return absolute;
     }
 
+    // The next attribute of the list, reusing an earlier tag's (and the memory of its value).
+    static Attribute& nextAttribute(std::vector<Attribute>& list, size_t& count) {
+        if (count == list.size()) list.emplace_back();
+        return list[count++];
+    }
+
     // The attributes of a start tag, up to its '>' or "/>": namespace declarations first, then
-    // the others, each in document order, as the library walk visits them.
-    bool attributes(std::vector<Attribute>& declarations, std::vector<Attribute>& others) {
+    // the others, each in document order, as the library walk visits them. They are the first
+    // declarationCount_ and otherCount_ entries of the two lists.
+    bool attributes() {
+        declarationCount_ = 0;
+        otherCount_ = 0;
         while (true) {
             const bool blanks = skipBlanks();
             if (p_ == end_) return false;
             if (*p_ == '>' || *p_ == '/') return true;
             if (!blanks) return false;
-            Attribute attribute;
-            if (!name(attribute.name)) return false;
-            bool declaration = attribute.name == "xmlns";
+            std::string_view attributeName;
+            if (!name(attributeName)) return false;
+            bool declaration = attributeName == "xmlns";
             if (p_ != end_ && *p_ == ':') {
                 // Only a prefix declaration may have a prefix.
                 std::string_view prefix;
@@ -308,13 +386,22 @@ class PlainReader {
                 if (!declaration || !name(prefix) || prefix == "xml" || prefix == "xmlns") {
                     return false;
                 }
-                attribute.name = std::string_view(attribute.name.data(),
-                                                  static_cast<size_t>(p_ - attribute.name.data()));
+                attributeName = std::string_view(attributeName.data(),
+                                                 static_cast<size_t>(p_ - attributeName.data()));
             }
             skipBlanks();
             if (p_ == end_ || *p_ != '=') return false;
             ++p_;
             skipBlanks();
+            for (const auto& [seen, count] :
+                 {std::pair{&declarations_, declarationCount_}, std::pair{&others_, otherCount_}}) {
+                for (size_t i = 0; i < count; ++i) {
+                    if ((*seen)[i].name == attributeName) return false;
+                }
+            }
+            Attribute& attribute = declaration ? nextAttribute(declarations_, declarationCount_)
+                                               : nextAttribute(others_, otherCount_);
+            attribute.name = attributeName;
             const char* rawValue = p_;
             if (!attributeValue(attribute.value)) return false;
             // The library keeps an ampersand of a namespace name as a character reference.
@@ -322,12 +409,6 @@ class PlainReader {
                                 !isPlainNamespace(attribute.value))) {
                 return false;
             }
-            for (const std::vector<Attribute>* seen : {&declarations, &others}) {
-                for (const Attribute& earlier : *seen) {
-                    if (earlier.name == attribute.name) return false;
-                }
-            }
-            (declaration ? declarations : others).push_back(std::move(attribute));
         }
     }
 
@@ -337,15 +418,22 @@ class PlainReader {
         if (depth > kMaxDepth || p_ == end_ || *p_ != '<') return false;
         ++p_;
         if (!name(elementName) || (p_ != end_ && *p_ == ':')) return false;
-        std::vector<Attribute> declarations;
-        std::vector<Attribute> others;
-        if (!attributes(declarations, others)) return false;
-        for (const std::vector<Attribute>* list : {&declarations, &others}) {
-            for (const Attribute& attribute : *list) {
-                Dynamic::String key("@");
-                key.append(attribute.name.data(), attribute.name.size());
-                Dynamic value(Dynamic::String(attribute.value.data(), attribute.value.size()));
-                fields.insert(ArgRef<Dynamic::String>::move(key), ArgRef<Dynamic>::move(value));
+        if (!attributes()) return false;
+        for (const auto& [list, count] :
+             {std::pair{&declarations_, declarationCount_}, std::pair{&others_, otherCount_}}) {
+            for (size_t i = 0; i < count; ++i) {
+                const Attribute& attribute = (*list)[i];
+                // The names of one tag are distinct and the element's dictionary is new: every
+                // key is added.
+                key_.assign(1, '@');
+                key_.append(attribute.name);
+                const auto [slot, added] = fields.findOrAdd(
+                    key_.data(), key_.size(), Dynamic::Dictionary::hash(key_.data(), key_.size()));
+                if (added) {
+                    // A new entry holds a NIL, which owns nothing: the value is built over it.
+                    ::new (static_cast<void*>(slot))
+                        Dynamic(Dynamic::String(attribute.value.data(), attribute.value.size()));
+                }
             }
         }
         if (*p_ == '/') {
@@ -363,9 +451,9 @@ class PlainReader {
         while (true) {
             if (!characterData()) return false;
             if (p_ == end_) return false;
-            bool blank = true;
-            for (const char c : text_) blank = blank && isTextBlank(c);
-            if (!blank) addXmlText(fields, text_.data(), text_.size(), trim_);
+            if (!std::all_of(text_.begin(), text_.end(), isTextBlank)) {
+                addXmlText(fields, text_.data(), text_.size(), trim_);
+            }
             if (end_ - p_ >= 2 && p_[1] == '/') {
                 p_ += 2;
                 std::string_view closing;
@@ -378,15 +466,21 @@ class PlainReader {
             std::string_view childName;
             Dynamic::Dictionary child;
             if (!element(depth + 1, childName, child)) return false;
-            addXmlElement(fields, Dynamic::String(childName.data(), childName.size()),
-                          std::move(child));
+            addXmlElement(fields, childName, std::move(child));
         }
     }
 
     const char* p_;
     const char* const end_;
     const bool trim_;
-    std::string text_;
+    std::string_view text_;
+    std::string decoded_;
+    // The attributes of the start tag being read, and a key put together for the dictionary.
+    std::vector<Attribute> declarations_;
+    std::vector<Attribute> others_;
+    size_t declarationCount_ = 0;
+    size_t otherCount_ = 0;
+    std::string key_;
 };
 
 }  // namespace
@@ -395,9 +489,9 @@ bool readPlainXml(const char* data, uint64_t length, Dynamic::Dictionary& target
     std::string_view rootName;
     Dynamic::Dictionary root;
     if (!PlainReader(data, length, trim).read(rootName, root)) return false;
-    Dynamic::String key("$");
-    key.append(rootName.data(), rootName.size());
-    addXmlElement(target, std::move(key), std::move(root));
+    std::string key("$");
+    key.append(rootName);
+    addXmlElement(target, key, std::move(root));
     return true;
 }
 

@@ -106,8 +106,8 @@ Dynamic::Dictionary readXmlAttributes(const XmlReaderHolder& holder) {
 
 // Adds the element the reader is on to the dictionary and returns the element's own dictionary.
 Dynamic::Dictionary& addElement(Dynamic::Dictionary& dictionary, XmlReaderHolder& holder) {
-    Dynamic::String key = elementKey(holder);
-    return addXmlElement(dictionary, std::move(key), readXmlAttributes(holder));
+    const Dynamic::String key = elementKey(holder);
+    return addXmlElement(dictionary, key.view(), readXmlAttributes(holder));
 }
 
 void addText(Dynamic::Dictionary& dictionary, const XmlReaderHolder& holder, bool trim) {

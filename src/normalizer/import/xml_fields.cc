@@ -1,5 +1,7 @@
 #include "normalizer/import/xml_fields.h"
 
+#include <new>
+#include <string_view>
 #include <utility>
 
 namespace zv::siem::normalizer {
@@ -14,23 +16,39 @@ const utils::DictionaryKey kTextKey("!");
 
 }  // namespace
 
-Dynamic::Dictionary& addXmlElement(Dynamic::Dictionary& parent, Dynamic::String key,
+Dynamic::Dictionary& addXmlElement(Dynamic::Dictionary& parent, std::string_view key,
                                    Dynamic::Dictionary element) {
-    Dynamic* existing = parent.findValue(key);
-    if (existing == nullptr) {
-        Dynamic value(std::move(element));
-        return parent.insert(ArgRef<Dynamic::String>::move(key), ArgRef<Dynamic>::move(value))
-            .first->value.asDictionary();
+    const auto [slot, added] =
+        parent.findOrAdd(key.data(), key.size(), Dynamic::Dictionary::hash(key.data(), key.size()));
+    if (added) {
+        // A new entry holds a NIL, which owns nothing: the element is moved in over it.
+        ::new (static_cast<void*>(slot)) Dynamic(std::move(element));
+        return slot->asDictionary();
     }
-    if (existing->kind() != Dynamic::LIST) {
+    if (slot->kind() != Dynamic::LIST) {
         Dynamic::List list;
-        list.push_back(std::move(*existing));
-        *existing = Dynamic(std::move(list));
+        list.push_back(std::move(*slot));
+        *slot = Dynamic(std::move(list));
     }
-    Dynamic::List& list = existing->asList();
+    Dynamic::List& list = slot->asList();
     list.push_back(Dynamic(std::move(element)));
     return list.back().asDictionary();
 }
+
+namespace {
+
+bool isXmlBlank(char c) noexcept { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The bytes without spaces, tabs, carriage returns and line feeds at either end.
+std::string_view trimmedXmlBytes(const char* text, size_t length) noexcept {
+    const char* first = text;
+    const char* last = text + length;
+    while (last != first && isXmlBlank(last[-1])) --last;
+    while (first != last && isXmlBlank(*first)) ++first;
+    return {first, static_cast<size_t>(last - first)};
+}
+
+}  // namespace
 
 void addXmlText(Dynamic::Dictionary& element, const char* text, size_t length, bool trim) {
     if (Dynamic* existing = element.findValue(kTextKey)) {
@@ -38,19 +56,16 @@ void addXmlText(Dynamic::Dictionary& element, const char* text, size_t length, b
         if (existing->kind() == Dynamic::STRING) existing->asString().append(text, length);
         return;
     }
-    Dynamic::String first(text, length);
-    Dynamic stored(trim ? trimXmlText(std::move(first)) : std::move(first));
-    element.insert(kTextKey, ArgRef<Dynamic>::move(stored));
+    // The first text is trimmed as bytes, and its string built once.
+    const std::string_view stored =
+        trim ? trimmedXmlBytes(text, length) : std::string_view(text, length);
+    Dynamic value(Dynamic::String(stored.data(), stored.size()));
+    element.insertMissing(kTextKey, ArgRef<Dynamic>::move(value));
 }
 
 Dynamic::String trimXmlText(Dynamic::String text) {
-    constexpr const char* kBlanks = " \t\r\n";
-    if (text.empty()) return text;
-    const uint64_t last = text.findLastNotOf(kBlanks);
-    if (last == Dynamic::String::npos) return Dynamic::String();
-    text.erase(last + 1);
-    text.erase(0, text.findFirstNotOf(kBlanks));
-    return text;
+    const std::string_view trimmed = trimmedXmlBytes(text.data(), text.length());
+    return Dynamic::String(trimmed.data(), trimmed.size());
 }
 
 }  // namespace zv::siem::normalizer

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 #include "values/dynamic.h"
 
@@ -12,8 +13,7 @@ namespace zv::siem::normalizer {
 // Adds an element's dictionary under its key: a new key holds it; a repeated one turns into a
 // LIST, in document order, that it is appended to. Returns the element's dictionary where it now
 // lies.
-utils::Dynamic::Dictionary& addXmlElement(utils::Dynamic::Dictionary& parent,
-                                          utils::Dynamic::String key,
+utils::Dynamic::Dictionary& addXmlElement(utils::Dynamic::Dictionary& parent, std::string_view key,
                                           utils::Dynamic::Dictionary element);
 
 // Adds a text of the element under "!": the first one, trimmed of spaces, tabs, carriage returns

@@ -98,6 +98,10 @@ TEST(EventLogReaderTest, TakesWhatTheWholeBodyReaderTakes) {
         // Each item is an object of its own: its other members meet nothing of other items.
         {R"({"Event":{"EventData":{"Data":[{"o":1,"text":1},{"o":{"p":2},"Name":"n","text":2}]}}})",
          EventLogRead::Imported},
+        // A "text" before its "Name"; escaped names (an escaped NUL among them) as they read.
+        {R"({"Event":{"EventData":{"Data":[{"text":"1","Name":"a\"b"},{"Name":"n\u0000m","text":2},
+            {"Name":"n","text":3},{"text":4,"Name":" n\u0000m"},{"Name":"","text":5}]}}})",
+         EventLogRead::Imported},
         // Named and unnamed items together: the named ones win.
         {R"({"Event":{"EventData":{"Data":[1,{"Name":"a","text":2},{"text":3}]}}})",
          EventLogRead::Imported},
