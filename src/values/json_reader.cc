@@ -150,8 +150,7 @@ bool parseJsonInto(const char* data, size_t length, Dynamic::Dictionary& target,
     Dynamic seed{Dynamic::Dictionary()};
     seed.asDictionary().swap(target);
     JsonToDynamicHandler handler(seed, trim);
-    if (prefix != nullptr) handler.prefix = prefix;
-    handler.prefixed = &handler.root.asDictionary();
+    if (prefix != nullptr) handler.setPrefix(prefix, &handler.root.asDictionary());
     const bool read = TextParser<JsonToDynamicHandler>(text.text(), handler).parse();
     target.swap(handler.root.asDictionary());
     return read;

@@ -174,7 +174,8 @@ class JsonToDynamicHandler {
         return Dynamic(Dynamic::String(bytes.data(), bytes.size()));
     }
 
-    // The name stays in the reader's text until the parse ends; it is copied once, into the entry.
+    // The name stays in the reader's text (a ReaderText) until the parse ends; it is copied once,
+    // into the entry.
     bool Key(const char* text, size_t length, bool) {
         memberName = text;
         memberNameLength = length;
@@ -186,10 +187,14 @@ class JsonToDynamicHandler {
     bool StartArray() { return start(true); }
     bool EndArray() { return end(); }
 
+    // Puts the text before the names of the dictionary's own members (empty: nothing).
+    void setPrefix(std::string_view text, const Dynamic::Dictionary* dictionary) noexcept {
+        prefix = text;
+        prefixed = dictionary;
+        if (text.size() <= kLocalNameBytes) std::memcpy(prefixedName, text.data(), text.size());
+    }
+
     Dynamic root;
-    // Put before the names of the prefixed dictionary's own members (empty: nothing).
-    std::string_view prefix;
-    const Dynamic::Dictionary* prefixed = nullptr;
 
   private:
     // Adds the value that make() builds to the open container. Under a name already present
@@ -273,10 +278,16 @@ class JsonToDynamicHandler {
             return dictionary.findOrAdd(name.data(), length,
                                         Dynamic::Dictionary::hash(name.data(), length));
         }
-        char name[kLocalNameBytes];
-        std::memcpy(name, prefix.data(), prefix.size());
-        std::memcpy(name + prefix.size(), memberName, memberNameLength);
-        return dictionary.findOrAdd(name, length, Dynamic::Dictionary::hash(name, length));
+        // The prefix is in place. A name of up to 16 bytes is copied as one 16-byte block: names
+        // lie in a ReaderText, whose padding lets such a load run past the text's end.
+        char* name = prefixedName + prefix.size();
+        if (memberNameLength <= 16) {
+            std::memcpy(name, memberName, 16);
+        } else {
+            std::memcpy(name, memberName, memberNameLength);
+        }
+        return dictionary.findOrAdd(prefixedName, length,
+                                    Dynamic::Dictionary::hash(prefixedName, length));
     }
 
     // Puts the value into an entry that member() has just added. The entry holds a NIL, which
@@ -302,7 +313,13 @@ class JsonToDynamicHandler {
     static constexpr size_t kLocalNameBytes = 256;
 
     ContainerStack containers;
-    const char* memberName = "";
+    std::string_view prefix;
+    const Dynamic::Dictionary* prefixed = nullptr;
+    // The prefix followed by the current name, when they fit (with room for a 16-byte copy).
+    char prefixedName[kLocalNameBytes + 16];
+    // The current name; before the first, the empty name, in 16 bytes for the block copy.
+    static constexpr char kNoName[16] = {};
+    const char* memberName = kNoName;
     size_t memberNameLength = 0;
     bool started = false;
     bool trim;

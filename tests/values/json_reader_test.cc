@@ -162,7 +162,7 @@ TEST(JsonReaderTest, PrefixedReadStoresTheTopLevelUnderPrefixedNames) {
     }
     // Prefixed names are put together on the stack up to a length, and on the heap past it; an
     // escaped NUL stays in the name.
-    for (size_t size : {254u, 255u, 256u, 257u, 5000u}) {
+    for (size_t size : {0u, 1u, 15u, 16u, 17u, 254u, 255u, 256u, 257u, 5000u}) {
         const std::string name(size, 'n');
         const std::string text =
             "{\"" + name + "\":1,\"" + name + "\\u0000\":2,\"" + name + "\":3}";
@@ -176,6 +176,17 @@ TEST(JsonReaderTest, PrefixedReadStoresTheTopLevelUnderPrefixedNames) {
         const Dynamic* second = target.findValue(Dynamic::String(withNul.data(), withNul.size()));
         ASSERT_NE(second, nullptr) << size;
         EXPECT_EQ(second->asNumber(), 2) << size;
+    }
+    // A long prefix with short names, on both sides of the length put together on the stack.
+    const std::string prefix(250, 'p');
+    for (size_t size : {5u, 6u, 7u, 16u}) {
+        const std::string name(size, 'n');
+        const std::string text = "{\"" + name + "\":1}";
+        Dynamic::Dictionary target;
+        ASSERT_TRUE(parseJsonInto(text.data(), text.size(), target, prefix.c_str(), false));
+        const Dynamic* value = target.findValue(Dynamic::String(prefix + name));
+        ASSERT_NE(value, nullptr) << size;
+        EXPECT_EQ(value->asNumber(), 1) << size;
     }
 }
 

@@ -36,8 +36,7 @@ const DictionaryKey kUserDataField("$UserData");
 class EventLogHandler {
   public:
     explicit EventLogHandler(Dynamic& record) : record_(record), builder_(true) {
-        builder_.prefix = "$";
-        builder_.prefixed = &record.asDictionary();
+        builder_.setPrefix("$", &record.asDictionary());
     }
 
     bool Null() {
