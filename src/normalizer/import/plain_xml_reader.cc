@@ -102,12 +102,27 @@ struct Attribute {
     std::string value;
 };
 
+// The reader's buffers, kept from document to document on each thread with the memory they
+// grew to: a decoded text, the attributes of the tag being read, a key put together.
+struct ReaderBuffers {
+    std::string decoded;
+    std::vector<Attribute> declarations;
+    std::vector<Attribute> others;
+    std::string key;
+};
+
 // A recursive descent over the document that gives up, returning false, at the first thing that
 // is not plain. Texts are decoded into one reused buffer.
 class PlainReader {
   public:
-    PlainReader(const char* data, uint64_t length, bool trim)
-        : p_(data), end_(data + length), trim_(trim) {}
+    PlainReader(const char* data, uint64_t length, bool trim, ReaderBuffers& buffers)
+        : p_(data),
+          end_(data + length),
+          trim_(trim),
+          decoded_(buffers.decoded),
+          declarations_(buffers.declarations),
+          others_(buffers.others),
+          key_(buffers.key) {}
 
     // The whole document: the prolog, the root element (its name and dictionary), and nothing
     // but blanks after it.
@@ -127,6 +142,13 @@ class PlainReader {
     // the member position could change any byte as far as the compiler knows.
     const char* runEnd(const char* p, ByteClass byteClass) const {
         const char* const end = end_;
+        // Four bytes a turn while four are left: one end test for four bytes.
+        for (; end - p >= 4; p += 4) {
+            if (!hasClass(p[0], byteClass)) return p;
+            if (!hasClass(p[1], byteClass)) return p + 1;
+            if (!hasClass(p[2], byteClass)) return p + 2;
+            if (!hasClass(p[3], byteClass)) return p + 3;
+        }
         while (p != end && hasClass(*p, byteClass)) ++p;
         return p;
     }
@@ -474,13 +496,13 @@ class PlainReader {
     const char* const end_;
     const bool trim_;
     std::string_view text_;
-    std::string decoded_;
+    std::string& decoded_;
     // The attributes of the start tag being read, and a key put together for the dictionary.
-    std::vector<Attribute> declarations_;
-    std::vector<Attribute> others_;
+    std::vector<Attribute>& declarations_;
+    std::vector<Attribute>& others_;
     size_t declarationCount_ = 0;
     size_t otherCount_ = 0;
-    std::string key_;
+    std::string& key_;
 };
 
 }  // namespace
@@ -488,7 +510,8 @@ class PlainReader {
 bool readPlainXml(const char* data, uint64_t length, Dynamic::Dictionary& target, bool trim) {
     std::string_view rootName;
     Dynamic::Dictionary root;
-    if (!PlainReader(data, length, trim).read(rootName, root)) return false;
+    thread_local ReaderBuffers buffers;
+    if (!PlainReader(data, length, trim, buffers).read(rootName, root)) return false;
     std::string key("$");
     key.append(rootName);
     addXmlElement(target, key, std::move(root));

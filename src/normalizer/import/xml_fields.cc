@@ -14,6 +14,8 @@ namespace {
 // The key of an element's text.
 const utils::DictionaryKey kTextKey("!");
 
+constexpr size_t kFirstListCapacity = 8;
+
 }  // namespace
 
 Dynamic::Dictionary& addXmlElement(Dynamic::Dictionary& parent, std::string_view key,
@@ -26,7 +28,9 @@ Dynamic::Dictionary& addXmlElement(Dynamic::Dictionary& parent, std::string_view
         return slot->asDictionary();
     }
     if (slot->kind() != Dynamic::LIST) {
+        // An element that repeats once mostly repeats more: room for a few at once.
         Dynamic::List list;
+        list.reserve(kFirstListCapacity);
         list.push_back(std::move(*slot));
         *slot = Dynamic(std::move(list));
     }
