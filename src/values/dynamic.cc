@@ -48,10 +48,47 @@ Dynamic::Dynamic(const Dictionary& value) : kind_(DICTIONARY) {
     ::new (&payload_.dictionary) Dictionary(value);
 }
 
-Dynamic::Dynamic(const List& value) : kind_(LIST) { ::new (&payload_.list) List(value); }
+Dynamic::Dynamic(const List& value) : kind_(LIST), shared_(false) {
+    ::new (&payload_.list) List(value);
+}
 
-Dynamic::Dynamic(List&& value) noexcept : kind_(LIST) {
+Dynamic::Dynamic(List&& value) noexcept : kind_(LIST), shared_(false) {
     ::new (&payload_.list) List(std::move(value));
+}
+
+Dynamic Dynamic::sharedList(List&& elements) {
+    Dynamic value;
+    value.payload_.shared = new SharedList{1, std::move(elements)};
+    value.kind_ = LIST;
+    value.shared_ = true;
+    return value;
+}
+
+Dynamic::List& Dynamic::ownList() {
+    if (kind_ != LIST) throwCast(LIST);
+    if (!shared_) return payload_.list;
+    SharedList* shared = payload_.shared;
+    List own(shared->elements);
+    shared_ = false;
+    ::new (&payload_.list) List(std::move(own));
+    if (--shared->holders == 0) delete shared;
+    return payload_.list;
+}
+
+// Apart from movePayload, which moves dictionaries and strings all the time: the shared case
+// there would make every move pay for a stack frame.
+[[gnu::noinline]] void Dynamic::takeShared(Dynamic& other) noexcept {
+    // The source is left an empty list of its own, as a moved-from vector is.
+    payload_.shared = other.payload_.shared;
+    shared_ = true;
+    other.shared_ = false;
+    ::new (&other.payload_.list) List();
+}
+
+void Dynamic::releaseShared() noexcept {
+    SharedList* shared = payload_.shared;
+    shared_ = false;
+    if (--shared->holders == 0) delete shared;
 }
 
 Dynamic& Dynamic::moveAssign(Dynamic& other) noexcept {
@@ -87,7 +124,11 @@ void Dynamic::destroyPayload() noexcept {
             payload_.dictionary.~Dictionary();
             return;
         case LIST:
-            payload_.list.~List();
+            if (shared_) {
+                releaseShared();
+            } else {
+                payload_.list.~List();
+            }
             return;
         case NIL:
         case BOOL:
@@ -124,7 +165,14 @@ void Dynamic::copyPayload(const Dynamic& other) {
             ::new (&payload_.dictionary) Dictionary(other.payload_.dictionary);
             return;
         case LIST:
-            ::new (&payload_.list) List(other.payload_.list);
+            if (other.shared_) {
+                payload_.shared = other.payload_.shared;
+                ++payload_.shared->holders;
+                shared_ = true;
+            } else {
+                ::new (&payload_.list) List(other.payload_.list);
+                shared_ = false;
+            }
             return;
         case DATETIME:
             payload_.dateTime = other.payload_.dateTime;
@@ -143,7 +191,12 @@ void Dynamic::movePayload(Dynamic& other) noexcept {
             ::new (&payload_.dictionary) Dictionary(std::move(other.payload_.dictionary));
             return;
         case LIST:
-            ::new (&payload_.list) List(std::move(other.payload_.list));
+            if (other.shared_) [[unlikely]] {
+                takeShared(other);
+            } else {
+                ::new (&payload_.list) List(std::move(other.payload_.list));
+                shared_ = false;
+            }
             return;
         case NIL:
         case BOOL:
@@ -151,7 +204,7 @@ void Dynamic::movePayload(Dynamic& other) noexcept {
         case FLOAT:
         case SLICE:
         case DATETIME:
-            copyPayload(other);  // plain data: moving is copying, and never allocates
+            copyPlain(other);  // plain data: moving is copying, and never allocates
             return;
     }
     // A release build moves nothing for a kind outside the nine, as for NIL.
@@ -189,7 +242,7 @@ bool Dynamic::operator==(const Dynamic& other) const {
         case DICTIONARY:
             return payload_.dictionary == other.payload_.dictionary;
         case LIST:
-            return listEquals(payload_.list, other.payload_.list);
+            return listEquals(asList(), other.asList());
         case DATETIME:
             return sameInstant(payload_.dateTime, other.payload_.dateTime);
     }

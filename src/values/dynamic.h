@@ -1,8 +1,9 @@
 // Dynamic: the one value type of the system. A tagged value holding exactly one of nine kinds:
 // NIL, BOOL, NUMBER (int64), FLOAT (double), STRING, SLICE, DICTIONARY, LIST, DATETIME.
-// A Dynamic owns its payload outright; copies are deep and moves never allocate. Reading a value
-// as a kind it does not hold throws "Can't cast from X to Y" (asBool of NIL gives false).
-// A moved-from STRING or DICTIONARY value may only be destroyed or assigned to.
+// A Dynamic owns its payload outright; copies are deep and moves never allocate. The one exception
+// is a shared LIST (sharedList): its copies share the elements until one of them is changed.
+// Reading a value as a kind it does not hold throws "Can't cast from X to Y" (asBool of NIL gives
+// false). A moved-from STRING or DICTIONARY value may only be destroyed or assigned to.
 #pragma once
 
 #include <concepts>
@@ -20,6 +21,8 @@
 #include "values/slice.h"
 
 namespace zv::siem::utils {
+
+struct SharedList;
 
 class Dynamic {
   public:
@@ -39,7 +42,7 @@ class Dynamic {
     using Dictionary = DynamicDictionary;
     using List = std::vector<Dynamic>;
 
-    constexpr Dynamic() noexcept : kind_(NIL) {}
+    constexpr Dynamic() noexcept : kind_(NIL), shared_(false) {}
     Dynamic(bool value) noexcept : kind_(BOOL) { payload_.boolean = value ? 1 : 0; }
     Dynamic(int64_t value) noexcept : kind_(NUMBER) { payload_.number = value; }
     // Any other integer type is a NUMBER too (never a BOOL or FLOAT by accident).
@@ -63,6 +66,12 @@ class Dynamic {
     Dynamic(const List& value);
     Dynamic(List&& value) noexcept;
     Dynamic(DateTime value) noexcept : kind_(DATETIME) { payload_.dateTime = value; }
+    // A LIST whose copies share its elements, counted, instead of copying them: for constant
+    // lists that formulas store on every message. The elements are never changed in place: the
+    // changing accessor (asList) first gives the value elements of its own, and the other holders
+    // keep the shared ones (a const view of them stays valid while one holder is left; a program
+    // holds its constants as long as it lives).
+    static Dynamic sharedList(List&& elements);
 
     // Copies, moves and destruction of the kinds that own no memory, and of short strings, are
     // inline: values are copied, moved and dropped on every store and rebuild. Always inline: in
@@ -124,8 +133,17 @@ class Dynamic {
     const String& asString() const { return checked(STRING, payload_.string); }
     Dictionary& asDictionary() { return checked(DICTIONARY, payload_.dictionary); }
     const Dictionary& asDictionary() const { return checked(DICTIONARY, payload_.dictionary); }
-    List& asList() { return checked(LIST, payload_.list); }
-    const List& asList() const { return checked(LIST, payload_.list); }
+    List& asList() {
+        if (kind_ != LIST || shared_) [[unlikely]]
+            return ownList();
+        return payload_.list;
+    }
+    const List& asList() const {
+        checked(LIST, payload_);
+        if (shared_) [[unlikely]]
+            return sharedElements();
+        return payload_.list;
+    }
     DateTime& asDateTime() { return checked(DATETIME, payload_.dateTime); }
     const DateTime& asDateTime() const { return checked(DATETIME, payload_.dateTime); }
 
@@ -164,6 +182,7 @@ class Dynamic {
         Slice slice;
         Dictionary dictionary;
         List list;
+        SharedList* shared;  // a LIST when shared_ is set
         DateTime dateTime;
     };
 
@@ -174,6 +193,12 @@ class Dynamic {
     void copyPayload(const Dynamic& other);
     void movePayload(Dynamic& other) noexcept;
     [[noreturn]] void throwCast(Kind asked) const;
+    const List& sharedElements() const noexcept;
+    // The elements of a LIST, a copy of its own first when they are shared (the other holders
+    // keep them); the cast error for any other kind.
+    List& ownList();
+    void releaseShared() noexcept;
+    void takeShared(Dynamic& other) noexcept;
     // The payload member when this holds the kind, else the cast error.
     template <class T>
     T& checked(Kind asked, T& member) const {
@@ -184,7 +209,21 @@ class Dynamic {
 
     Payload payload_;
     Kind kind_;
+    // Set only for a LIST made by sharedList and its copies; read only when the kind is LIST
+    // (every LIST constructor sets it, and the constant default constructor), so that other
+    // values do not pay for the store.
+    bool shared_;
 };
+
+// The elements of a shared LIST and the number of values that hold them.
+struct SharedList {
+    uint64_t holders;
+    Dynamic::List elements;
+};
+
+inline const Dynamic::List& Dynamic::sharedElements() const noexcept {
+    return payload_.shared->elements;
+}
 
 static_assert(sizeof(Slice) <= 16 && sizeof(DateTime) <= 16, "plain kinds fit Dynamic::Plain");
 

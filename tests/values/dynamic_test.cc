@@ -5,8 +5,10 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/thrown_text.h"
@@ -127,6 +129,44 @@ TEST(DynamicTest, CopiesAreDeepAndMovesTakeThePayload) {
     EXPECT_EQ(list.kind(), Dynamic::LIST);
     EXPECT_TRUE(list.asList().empty());
     EXPECT_EQ(taken.asList().size(), 3u);
+}
+
+TEST(DynamicTest, SharedListCopiesShareUntilOneIsChanged) {
+    const S heapText("an element long enough to live on the heap");
+    Dynamic shared = Dynamic::sharedList(List{Dynamic(heapText), Dynamic(2)});
+    const Dynamic& constant = shared;
+    const List& before = constant.asList();
+    Dynamic copy(shared);
+    EXPECT_EQ(&std::as_const(copy).asList(), &before);  // one set of elements
+    EXPECT_TRUE(copy == Dynamic(List{Dynamic(heapText), Dynamic(2)}));
+
+    // Changing a copy gives it elements of its own; the others and earlier views stay as they were.
+    copy.asList().push_back(Dynamic(3));
+    EXPECT_EQ(copy.asList().size(), 3u);
+    EXPECT_EQ(before.size(), 2u);
+    EXPECT_EQ(constant.asList().size(), 2u);
+    const Dynamic third(shared);
+    shared.asList()[0] = Dynamic(1);
+    EXPECT_EQ(before[0].asString(), heapText);  // kept by the third holder
+    EXPECT_EQ(third.asList()[0].asString(), heapText);
+    EXPECT_EQ(shared.asList()[0].asNumber(), 1);
+
+    // A moved-from shared list is an empty list; copies outlive the value they came from.
+    auto made = std::make_unique<Dynamic>(Dynamic::sharedList(List{Dynamic(heapText)}));
+    Dynamic second(*made);
+    Dynamic last;
+    last = *made;
+    Dynamic taken(std::move(*made));
+    EXPECT_EQ(made->kind(), Dynamic::LIST);
+    EXPECT_TRUE(made->asList().empty());
+    made.reset();
+    taken = Dynamic(4);
+    EXPECT_EQ(second.asList()[0].asString(), heapText);
+    second = last;
+    last = std::move(second);
+    EXPECT_TRUE(last == Dynamic(List{Dynamic(heapText)}));
+    last = last.asList()[0];  // from an own element, the last holder
+    EXPECT_EQ(last.asString(), heapText);
 }
 
 TEST(DynamicTest, SelfAssignmentAndSelfSwapChangeNothing) {

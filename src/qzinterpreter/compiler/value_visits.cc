@@ -50,7 +50,8 @@ void IrGenerator::visit(const core::List& node) {
     Dynamic::List folded;
     folded.reserve(count);
     for (const uint64_t constant : constants) folded.push_back(copyConstant(constant));
-    const uint64_t index = internConstant(Dynamic(std::move(folded)));
+    // Stored on every run, so its copies share the elements instead of copying them.
+    const uint64_t index = internConstant(Dynamic::sharedList(std::move(folded)));
     cache_.storeConstant(&node, {instruction(Opcode::PushConst, index)}, index);
 }
 

@@ -78,6 +78,11 @@ const Dynamic* findPosition(const Dynamic::List& list, const Dynamic& key) noexc
 // Looks up the key s0 in the container s1 and leaves the found element in the container's place.
 template <class Find>
 void indexWith(VmState& state, Find find) {
+    // The element is moved out of a container the stack owns: a shared list (a copy of a
+    // constant) takes elements of its own first, so that the constant keeps its element.
+    if (Dynamic* owned = state.stack.ownedSecond();
+        owned != nullptr && owned->kind() == Dynamic::LIST)
+        owned->asList();
     const Dynamic* found = find(state.stack.valueAt(1), state.stack.valueAt(0));
     state.stack.popValue();
     replaceContainer(state, found);

@@ -194,6 +194,19 @@ const FormulaCase kListStatements[] = {
      "{}"},
     {"RemoveVariableFromItself", statementCall("remove", {varRef("x"), var("x")}),
      R"({"x":[1,[1]]})", R"({"x":[1,[1]]})"},
+    // A constant list is shared by the fields it is stored in; changing one changes no other.
+    {"AppendToAStoredConstantList",
+     statements({set("a", list({number(1), text("b")})),
+                 statementCall("append", {varRef("a"), number(2)}),
+                 set("b", list({number(1), text("b")})),
+                 statementCall("remove", {varRef("b"), number(1)})}),
+     "{}", R"({"a":[1,"b",2],"b":["b"]})"},
+    // An element taken out of a list the stack owns, here a copy of a stored constant list, leaves
+    // the stored list as it was.
+    {"IndexIntoACopyOfAStoredConstantList",
+     statements({set("l", list({list({text("x"), text("y")})})),
+                 set("a", index(index(call("touch", {var("l")}), number(0)), number(0)))}),
+     "{}", R"({"l":[["x","y"]],"a":"x","touched":[["x","y"]]})"},
     {"PluginArgumentsInOrder", set("r", call("pair", {number(1), text("b")})), "{}",
      R"({"r":[1,"b"]})"},
 };

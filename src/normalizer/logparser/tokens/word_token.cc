@@ -2,6 +2,10 @@
 
 #include <re2/re2.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
 #include "normalizer/logparser/re2_text.h"
 #include "normalizer/logparser/token_properties.h"
 #include "values/ascii.h"
@@ -35,6 +39,9 @@ size_t wordLength(const char* begin, const char* end) {
 WordToken::WordToken(const utils::Dynamic::Dictionary* properties)
     : value_(stringProperty(properties, "value")) {
     reference_ = referenceProperty(properties);
+    const size_t headLength = std::min<size_t>(value_.length(), 8);
+    std::memcpy(&head_, value_.data(), headLength);
+    headMask_ = headLength == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * headLength)) - 1;
 }
 
 MatchResult WordToken::match(const char* begin, const char* end,
@@ -44,8 +51,17 @@ MatchResult WordToken::match(const char* begin, const char* end,
         // Most failing alternatives differ in the first byte: test it before the rest. Literals
         // are short words, compared in place rather than through a library call.
         const char* word = value_.data();
-        if (static_cast<size_t>(end - begin) < length || *begin != *word) return {false, begin};
-        for (size_t i = 1; i < length; ++i)
+        const auto left = static_cast<size_t>(end - begin);
+        if (left < length) return {false, begin};
+        size_t i = 0;
+        if (left >= 8) {
+            // Most failing alternatives differ early: up to 8 bytes in one comparison.
+            uint64_t text;
+            std::memcpy(&text, begin, 8);
+            if (((text ^ head_) & headMask_) != 0) return {false, begin};
+            i = 8;
+        }
+        for (; i < length; ++i)
             if (begin[i] != word[i]) return {false, begin};
         return {true, begin + length};
     }

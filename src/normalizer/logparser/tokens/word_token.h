@@ -3,6 +3,8 @@
 // (kWordPattern). Stores the matched text under "reference" through storeCapturedText.
 #pragma once
 
+#include <cstdint>
+
 #include "normalizer/logparser/text_parse_tree_node.h"
 #include "values/dictionary_key.h"
 
@@ -22,6 +24,10 @@ class WordToken : public TextParseTreeNode {
   private:
     utils::DictionaryKey reference_;
     utils::Dynamic::String value_;
+    // The literal's first 8 bytes (fewer when it is shorter) and the mask of the bytes it has,
+    // compared with one load where 8 bytes of text are left.
+    uint64_t head_ = 0;
+    uint64_t headMask_ = 0;
 };
 
 }  // namespace zv::siem::normalizer::logparser::core

@@ -26,6 +26,32 @@ TEST(WordTokenTest, LiteralModeComparesExactBytes) {
                                                                {"", std::nullopt},
                                                            });
     check<WordToken>(R"({"value":"]:","reference":"r"})", {{"]: x", "]:"}});
+    // Up to 8 bytes are compared at once where 8 bytes of text are left: literals around that
+    // length, texts that end at or just after the literal, a difference in each part.
+    check<WordToken>(R"({"value":"password","reference":"r"})", {
+                                                                    {"password", "password"},
+                                                                    {"password for", "password"},
+                                                                    {"passwore for", std::nullopt},
+                                                                    {"Password for", std::nullopt},
+                                                                    {"passwor", std::nullopt},
+                                                                });
+    check<WordToken>(R"({"value":"invalid","reference":"r"})", {
+                                                                   {"invalid", "invalid"},
+                                                                   {"invalid user", "invalid"},
+                                                                   {"invalidate", "invalid"},
+                                                                   {"invaliD user", std::nullopt},
+                                                               });
+    check<WordToken>(R"({"value":"disconnected","reference":"r"})",
+                     {
+                         {"disconnected", "disconnected"},
+                         {"disconnected by", "disconnected"},
+                         {"disconnecteD by", std::nullopt},
+                         {"disconnectes", std::nullopt},
+                         {"Disconnected by", std::nullopt},
+                         {"disconnecte", std::nullopt},
+                     });
+    check<WordToken>(R"({"value":"x","reference":"r"})",
+                     {{"x", "x"}, {"x and more than 8", "x"}, {"y and more than 8", std::nullopt}});
 }
 
 TEST(WordTokenTest, PatternModeTakesUnicodeLettersNumbersAndUnderscore) {
