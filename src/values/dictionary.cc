@@ -202,12 +202,21 @@ class DynamicDictionary::SideIndex {
 uint64_t DynamicDictionary::hash(const char* data, uint64_t length) noexcept {
     uint64_t h = kFnvOffsetBasis;
     const char* const end = data + length;
-    // Four bytes at a time while none of them is a NUL (the word test finds a zero byte).
-    for (; end - data >= 4; data += 4) {
+    // Eight bytes at a time while none of them is a NUL (the word test finds a zero byte).
+    for (; end - data >= 8; data += 8) {
+        uint64_t word;
+        std::memcpy(&word, data, sizeof word);
+        if (((word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull) != 0) break;
+        h = mixByte(mixByte(mixByte(mixByte(h, data[0]), data[1]), data[2]), data[3]);
+        h = mixByte(mixByte(mixByte(mixByte(h, data[4]), data[5]), data[6]), data[7]);
+    }
+    if (end - data >= 4) {
         uint32_t word;
         std::memcpy(&word, data, sizeof word);
-        if (((word - 0x01010101u) & ~word & 0x80808080u) != 0) break;
-        h = mixByte(mixByte(mixByte(mixByte(h, data[0]), data[1]), data[2]), data[3]);
+        if (((word - 0x01010101u) & ~word & 0x80808080u) == 0) {
+            h = mixByte(mixByte(mixByte(mixByte(h, data[0]), data[1]), data[2]), data[3]);
+            data += 4;
+        }
     }
     for (; data != end && *data != '\0'; ++data) h = mixByte(h, *data);
     return h;

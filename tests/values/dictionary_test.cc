@@ -68,7 +68,7 @@ TEST(DictionaryTest, HashSignExtendsEachByteAndStopsAtNul) {
         return h;
     };
     for (const char fill : {'a', '\x01', '\x80', '\xFF'}) {
-        for (size_t length = 0; length <= 11; ++length) {
+        for (size_t length = 0; length <= 19; ++length) {
             for (size_t nul = 0; nul <= length; ++nul) {
                 std::string key(length, fill);
                 if (nul < length) key[nul] = '\0';
