@@ -316,8 +316,7 @@ void DynamicDictionary::pushFreeNode(Node* node) noexcept {
     Node* storage = makeNode();
     Node* node;
     try {
-        node =
-            ::new (static_cast<void*>(storage)) Node{nullptr, key.construct(), value.construct()};
+        node = ::new (static_cast<void*>(storage)) Node(key, value);
     } catch (...) {
         pushFreeNode(storage);
         throw;
@@ -423,8 +422,7 @@ void DynamicDictionary::cloneBuckets(const DynamicDictionary& other) {
             Node* storage = makeNode();
             Node* node;
             try {
-                node =
-                    ::new (static_cast<void*>(storage)) Node{nullptr, source->key, source->value};
+                node = ::new (static_cast<void*>(storage)) Node(source->key, source->value);
             } catch (...) {
                 pushFreeNode(storage);
                 throw;
@@ -515,7 +513,7 @@ std::pair<Dynamic*, bool> DynamicDictionary::findOrAdd(const char* key, uint64_t
     Node* storage = makeNode();
     Node* node;
     try {
-        node = ::new (static_cast<void*>(storage)) Node{nullptr, DynamicString(key, length), {}};
+        node = ::new (static_cast<void*>(storage)) Node(key, length);
     } catch (...) {
         pushFreeNode(storage);
         throw;

@@ -228,6 +228,13 @@ inline const Dynamic::List& Dynamic::sharedElements() const noexcept {
 static_assert(sizeof(Slice) <= 16 && sizeof(DateTime) <= 16, "plain kinds fit Dynamic::Plain");
 
 struct DynamicDictionary::Node {
+    constexpr Node() noexcept = default;
+    // The members are built in place: braces around the aggregate would zero the node first.
+    Node(const DynamicString& k, const Dynamic& v) : key(k), value(v) {}
+    Node(ArgRef<DynamicString> k, ArgRef<Dynamic> v) : key(k.construct()), value(v.construct()) {}
+    // A key of these bytes and a NIL value.
+    Node(const char* keyBytes, size_t length) : key(keyBytes, length) {}
+
     Node* next = nullptr;
     DynamicString key;
     Dynamic value;

@@ -1,8 +1,8 @@
 // DateTimeBuilder: collects the fields of one date-time on the stack of a value function and
-// writes them into a DateTime when it goes out of scope. Creating it writes a start value into
-// the target at once; fields that do not form a date-time of the years 1970 to 9999 leave that
-// start value (and a start year out of range leaves the target as it was). Milliseconds are
-// always 0. The target must outlive the builder.
+// writes them into a DateTime when it goes out of scope: the fields when they form a date-time of
+// the years 1970 to 9999, else the start value that creation names (the first of a month, offset
+// 0), else (a start year out of range) nothing. Milliseconds are always 0. The target must outlive
+// the builder and is not read or written before it goes.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +37,8 @@ class DateTimeBuilder {
     DateTimeBuilder(utils::DateTime& target, int32_t year, int32_t month0);
     void commit() noexcept;
 
+    int32_t startYear_;
+    int32_t startMonth0_;
     utils::DateTime& target_;
 };
 

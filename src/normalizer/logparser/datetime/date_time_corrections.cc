@@ -42,6 +42,10 @@ void subtractFromWallClock(utils::DateTime& value, int64_t seconds) {
 void completeSyslogYear(utils::DateTime& value, int32_t receiveYear, const Clock& clock) {
     if (!value.isValid()) return;
     if (receiveYear != 0) value.setYear(receiveYear);
+    moveFarAheadSyslogDateBack(value, clock);
+}
+
+void moveFarAheadSyslogDateBack(utils::DateTime& value, const Clock& clock) {
     const int64_t now = clock.nowSeconds();
     int64_t instant;
     int64_t ahead;

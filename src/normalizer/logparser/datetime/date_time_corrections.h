@@ -20,5 +20,7 @@ void subtractFromWallClock(utils::DateTime& value, int64_t seconds);
 // the year, and a value 172,800 seconds or more ahead of the clock's now moves to the year before
 // the clock's current year. Dates that do not exist in the new year are left unchanged.
 void completeSyslogYear(utils::DateTime& value, int32_t receiveYear, const Clock& clock);
+// The second step of completeSyslogYear alone, for a valid value that has its year already.
+void moveFarAheadSyslogDateBack(utils::DateTime& value, const Clock& clock);
 
 }  // namespace zv::siem::normalizer::logparser::core

@@ -130,6 +130,30 @@ Dynamic syslogDateTimeValue(const char* begin, const char* end,
                          result == SyslogReadResult::NoYearZoneLetters;
     const bool numeric = result == SyslogReadResult::YearNumericOffset ||
                          result == SyslogReadResult::NoYearNumericOffset;
+    int64_t offsetSeconds = 0;
+    if (letters) {
+        offsetSeconds = context.timeZoneOffset(zoneLetters(s));
+    } else if (numeric) {
+        offsetSeconds = s.offsetMinutes * int64_t{60};
+    }
+    // The message's time zone applies to a text without a zone of its own.
+    const int64_t zone = letters || numeric ? 0 : context.timeZone();
+    const int64_t delta = context.timeDelta();
+    if (!hasYear) {
+        // Year completion reads the date in the clock's current year, shifts its wall clock and
+        // gives it the receive year. Without a shift that is the date read in the receive year,
+        // one calendar conversion instead of three, whenever the date exists there: a date of
+        // the receive year exists in every year but for February 29, which goes the long way.
+        const int32_t receiveYear = context.receiveYear();
+        if (zone == 0 && delta == 0 && receiveYear != 0 && !(s.month == 1 && s.day == 29)) {
+            DateTime value(DateTime::kInvalid, DateTime::kInvalid);
+            value.assign(receiveYear, s.month, s.day, s.hour, s.minute, s.second, 0, offsetSeconds);
+            if (value.isValid()) {
+                moveFarAheadSyslogDateBack(value, clock);
+                return value;
+            }
+        }
+    }
     DateTime value;
     {
         DateTimeBuilder b = hasYear ? DateTimeBuilder::forYear(value, s.year)
@@ -139,14 +163,10 @@ Dynamic syslogDateTimeValue(const char* begin, const char* end,
         b.hour = s.hour;
         b.minute = s.minute;
         b.second = s.second;
-        if (letters) {
-            b.offsetSeconds = context.timeZoneOffset(zoneLetters(s));
-        } else if (numeric) {
-            b.offsetSeconds = s.offsetMinutes * int64_t{60};
-        }
+        b.offsetSeconds = offsetSeconds;
     }
-    if (!letters && !numeric) subtractFromWallClock(value, context.timeZone());
-    addToWallClock(value, context.timeDelta());
+    subtractFromWallClock(value, zone);
+    addToWallClock(value, delta);
     if (!hasYear) completeSyslogYear(value, context.receiveYear(), clock);
     return value;
 }

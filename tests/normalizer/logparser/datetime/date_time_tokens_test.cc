@@ -266,6 +266,7 @@ struct YearCase {
     const char* recvTime;  // null: no "recv_time"
     const char* text;
     const char* value;
+    const char* corrections = "{}";
 };
 
 TEST(DateTimeTokens, SyslogYearCompletionAroundTheNewYear) {
@@ -291,13 +292,27 @@ TEST(DateTimeTokens, SyslogYearCompletionAroundTheNewYear) {
         // builder falls back to February 1, and the receive year then applies to that date.
         {utcSeconds(2020, 6, 1), "2019-01-01", "Feb 29 10:00:00", "2020-02-29T10:00:00Z"},
         {utcSeconds(2021, 6, 1), "2020-01-01", "Feb 29 10:00:00", "2020-02-01T00:00:00Z"},
+        {utcSeconds(2020, 6, 1), "2016-01-01", "Feb 29 10:00:00", "2016-02-29T10:00:00Z"},
+        {utcSeconds(2021, 6, 1), "2019-01-01", "Feb 29 10:00:00", "2019-02-01T00:00:00Z"},
+        // A day that no year has: the first of the month in the receive year.
+        {newYearNoon, "2015-06-01T00:00:00Z", "Apr 31 10:00:00", "2015-04-01T00:00:00Z"},
+        // The text's own zone with the receive year.
+        {newYearNoon, "2015-06-01T00:00:00Z", "Mar 12 10:11:12 MSK", "2015-03-12T10:11:12+03:00"},
+        {newYearNoon, "2015-06-01T00:00:00Z", "Mar 12 10:11:12-03:30", "2015-03-12T10:11:12-03:30"},
+        // The wall clock is shifted in the current year, then the receive year applies: a shift
+        // over the new year does not carry into the receive year.
+        {newYearNoon, "2015-06-01T00:00:00Z", "Dec 31 23:30:00", "2015-01-01T00:30:00Z",
+         "{\"time_zone\":-3600}"},
+        {newYearNoon, "2015-06-01T00:00:00Z", "Dec 31 23:59:30", "2015-01-01T00:00:30Z",
+         "{\"time_delta\":60}"},
         // A text with a year is never completed.
         {newYearNoon, "2015-06-01T00:00:00Z", "Dec 31 2030 23:00:00", "2030-12-31T23:00:00Z"},
     };
     // clang-format on
     for (const YearCase& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " now " + std::to_string(c.now));
-        Dynamic::Dictionary record;
+        Dynamic::Dictionary record =
+            recordFromJson(std::string("{\"corrections\":") + c.corrections + "}");
         if (c.recvTime != nullptr) record.insert(Dynamic::String("recv_time"), Dynamic(c.recvTime));
         BasicNormalizationContext context(record);
         const FixedClock clock(c.now);
