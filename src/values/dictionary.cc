@@ -646,7 +646,10 @@ void DynamicDictionary::eraseKeysStartingWith(char first) noexcept {
 
 bool DynamicDictionary::hasKeyStartingWith(char first) const noexcept {
     if (count_ == 0) return false;
-    for (uint64_t rest = table_->occupied; rest != 0; rest &= rest - 1) {
+    uint64_t buckets = table_->occupied;
+    // A "$" key can lie only in the buckets marked for one (mostly none).
+    if (first == '$') buckets &= table_->dollarBuckets;
+    for (uint64_t rest = buckets; rest != 0; rest &= rest - 1) {
         for (const Node* node = table_->heads[lowestBucket(rest)]; node != nullptr;
              node = node->next) {
             if (!node->key.empty() && node->key[0] == first) return true;

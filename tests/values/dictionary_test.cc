@@ -573,6 +573,10 @@ TEST(DictionaryTest, KeysStartingWithAByteGoInOnePass) {
         EXPECT_EQ(d.count(), c.left.size());
         d.insert(S("$again"), Dynamic());
         EXPECT_TRUE(d.contains(S("$again")));
+        EXPECT_TRUE(d.hasKeyStartingWith('$'));
+        d.erase(S("$again"));
+        EXPECT_FALSE(d.hasKeyStartingWith('$'));
+        d.insert(S("$again"), Dynamic());
         // A copy, an assigned copy, and the dictionary cleared and filled again lose theirs too.
         Dictionary copy = d;
         Dictionary assigned;
@@ -580,11 +584,14 @@ TEST(DictionaryTest, KeysStartingWithAByteGoInOnePass) {
         assigned.clear();
         assigned = d;
         for (Dictionary* other : {&copy, &assigned}) {
+            EXPECT_TRUE(other->hasKeyStartingWith('$'));
             other->eraseKeysStartingWith('$');
             EXPECT_EQ(keysInOrder(*other), c.left);
         }
         d.clear();
+        EXPECT_FALSE(d.hasKeyStartingWith('$'));
         d.insert(S("$late"), Dynamic());
+        EXPECT_TRUE(d.hasKeyStartingWith('$'));
         d.eraseKeysStartingWith('$');
         EXPECT_TRUE(d.empty());
     }

@@ -48,6 +48,9 @@ void markFinalCopies(const Program::Code& code, Program::Variables& variables) {
             case Opcode::VarEqualsConst:
                 readLater[instruction.firstId()] = true;
                 break;
+            case Opcode::StoreNumberOfVar:
+                readLater[instruction.secondId()] = true;
+                break;
             case Opcode::AppendProc:
             case Opcode::RemoveProc:
             case Opcode::CallFunction:

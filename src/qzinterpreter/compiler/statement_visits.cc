@@ -28,6 +28,14 @@ void IrGenerator::visit(const core::StAssign& node) {
         return;
     }
     Ir ir = cache_.extract(node.value);
+    // x = number(y), a common conversion of a captured text, is one instruction.
+    if (ir.size() == 2 && ir[0].opcode == static_cast<int32_t>(Opcode::PushVar) &&
+        ir[1].opcode == static_cast<int32_t>(Opcode::ToNumber) && target <= kMaxId &&
+        static_cast<uint64_t>(ir[0].operand) <= kMaxId) {
+        const int64_t ids = packIds(target, static_cast<uint64_t>(ir[0].operand));
+        cache_.store(&node, {instruction(Opcode::StoreNumberOfVar, ids)});
+        return;
+    }
     ir.push_back(instruction(Opcode::StoreVar, target));
     cache_.store(&node, std::move(ir));
 }

@@ -8,6 +8,7 @@
 #include <regex>
 #include <stdexcept>
 
+#include "qzinterpreter/vm/namespace_lookup.h"
 #include "qzinterpreter/vm/virtual_machine.h"
 #include "values/value_text.h"
 
@@ -94,30 +95,35 @@ int64_t truncateFloat(double value) {
     return static_cast<int64_t>(value);
 }
 
-// The integer conversions of a STRING in the given base; FLOAT only in base 10.
+// The integer conversions of a STRING in the given base, of a FLOAT only in base 10; false when
+// the value gives no number (a NUMBER gives itself).
+bool numberOf(const Dynamic& value, int base, int64_t& number) noexcept {
+    switch (value.kind()) {
+        case Dynamic::NUMBER:
+            number = value.asNumber();
+            return true;
+        case Dynamic::FLOAT:
+            if (base != 10) return false;
+            number = truncateFloat(value.asFloat());
+            return true;
+        case Dynamic::STRING:
+            // Texts that are no number are common ("-" for a missing port): no exception.
+            return value.asString().tryToInt64(number, base);
+        default:
+            return false;
+    }
+}
+
 void convertToNumber(VmState& state, int base) {
     ValueStack& stack = state.stack;
     const Dynamic& value = stack.topValue();
-    switch (value.kind()) {
-        case Dynamic::NUMBER:
-            return;
-        case Dynamic::FLOAT:
-            if (base == 10) {
-                stack.replaceTopWithValue(Dynamic(truncateFloat(value.asFloat())));
-                return;
-            }
-            break;
-        case Dynamic::STRING: {
-            // Texts that are no number are common ("-" for a missing port): no exception.
-            int64_t number;
-            if (!value.asString().tryToInt64(number, base)) break;
-            stack.replaceTopWithValue(Dynamic(number));
-            return;
-        }
-        default:
-            break;
+    if (value.kind() == Dynamic::NUMBER) return;
+    int64_t number;
+    if (numberOf(value, base, number)) {
+        stack.replaceTopWithValue(Dynamic(number));
+    } else {
+        stack.replaceTopWithReference(&state.program->nilConstant());
     }
-    stack.replaceTopWithReference(&state.program->nilConstant());
 }
 
 }  // namespace
@@ -190,6 +196,20 @@ void VirtualMachine::execToBool(const Instruction&, VmState& state) {
 
 void VirtualMachine::execToNumber(const Instruction&, VmState& state) {
     convertToNumber(state, 10);
+}
+
+// x = number(y) in one step: PushVar y, ToNumber, StoreVar x without the stack.
+void VirtualMachine::execStoreNumberOfVar(const Instruction& instruction, VmState& state) {
+    const Program& program = *state.program;
+    const ProgramVariable& destination = program.variableAt(instruction.firstId());
+    const Dynamic* source = findVariable(state, program.variableAt(instruction.secondId()));
+    Dynamic::Dictionary& ns = state.namespaceAt(destination.namespaceIndex);
+    int64_t number;
+    if (source != nullptr && numberOf(*source, 10, number)) {
+        ns.insertOrAssign(destination.name, Dynamic(number));
+    } else {
+        ns.erase(destination.name);
+    }
 }
 
 void VirtualMachine::execStr8ToNumber(const Instruction&, VmState& state) {

@@ -37,6 +37,7 @@ Json set(const Json& value) { return assign("r", value); }
 // r comes after the value's variables.
 const ShapeCase kShapes[] = {
     {"EmptyFormula", statements({}), ""},
+    {"NumberOfAVariableIsOneStep", set(call("number", {var("x")})), "StoreNumberOfVar 1\n"},
     {"OperatorPushesLeftFirst", set(call("+", {var("x"), number(1)})),
      "PushVar 0\nPushConst 3\nPlus\nStoreVar 1\n"},
     {"BuiltinPushesLastArgumentFirst", set(call("append", {var("l"), var("v")})),
