@@ -623,6 +623,11 @@ void DynamicDictionary::eraseKeysStartingWith(char first) noexcept {
         buckets &= table->dollarBuckets;
         table->dollarBuckets = 0;  // none is left after this call
     }
+    // Kept in locals over the loop: destroying a value (a call the compiler cannot see through)
+    // never changes this dictionary's index, count or free list.
+    SideIndex* const index = table->index;
+    uint64_t erased = 0;
+    Node* freeList = freeList_;
     for (uint64_t rest = buckets; rest != 0; rest &= rest - 1) {
         const uint64_t b = lowestBucket(rest);
         // Most chains hold no such key: a read-only scan finds the first one, if any.
@@ -635,13 +640,16 @@ void DynamicDictionary::eraseKeysStartingWith(char first) noexcept {
                 continue;
             }
             *link = node->next;
-            if (table->index != nullptr) table->index->remove(keyHash(node->key), node);
-            --count_;
+            if (index != nullptr) index->remove(keyHash(node->key), node);
+            ++erased;
             node->~Node();
-            pushFreeNode(node);
+            setFreeLink(node, freeList);
+            freeList = node;
         }
         if (table->heads[b] == nullptr) table->occupied &= ~bucketBit(b);
     }
+    count_ -= erased;
+    freeList_ = freeList;
 }
 
 bool DynamicDictionary::hasKeyStartingWith(char first) const noexcept {
@@ -661,14 +669,18 @@ bool DynamicDictionary::hasKeyStartingWith(char first) const noexcept {
 void DynamicDictionary::clear() noexcept {
     if (count_ == 0) return;
     Table* table = table_;
+    // The free list in a local over the loop, as destroying a value never changes it.
+    Node* freeList = freeList_;
     for (uint64_t rest = table->occupied; rest != 0; rest &= rest - 1) {
         for (Node* node = table->heads[lowestBucket(rest)]; node != nullptr;) {
             Node* next = node->next;
             node->~Node();
-            pushFreeNode(node);
+            setFreeLink(node, freeList);
+            freeList = node;
             node = next;
         }
     }
+    freeList_ = freeList;
     table->occupied = 0;
     table->dollarBuckets = 0;
     releaseIndex();
