@@ -121,6 +121,8 @@ inline __m128i load16(const unsigned char* in) {
 // whole blocks, the last one ending at end.
 char* writeEscaped(const unsigned char* in, const unsigned char* end, char* out) {
     const unsigned char* const begin = in;
+    // The input from here on went out byte for byte, at a fixed distance from the output.
+    const unsigned char* verbatimFrom = begin;
     while (end - in >= 16) {
         const __m128i block = load16(in);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
@@ -134,13 +136,21 @@ char* writeEscaped(const unsigned char* in, const unsigned char* end, char* out)
         in += plain;
         out += plain;
         out = writeEscape(out, *in++);
+        verbatimFrom = in;
     }
     if (in != end && end - begin >= 16) {
-        // The tail as the end of one block that overlaps bytes already written.
+        // The tail as the end of one block that overlaps bytes already read.
         const auto rest = static_cast<unsigned>(end - in);
-        const unsigned mask = specialBytes(load16(end - 16)) >> (16 - rest);
+        const __m128i last = load16(end - 16);
+        const unsigned mask = specialBytes(last) >> (16 - rest);
         if (mask == 0) {
-            std::memcpy(out, in, rest);
+            if (end - 16 >= verbatimFrom) {
+                // The overlapped bytes went out unchanged just before: the whole block is
+                // stored again over them, without a call.
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + rest - 16), last);
+            } else {
+                std::memcpy(out, in, rest);
+            }
             return out + rest;
         }
     }

@@ -80,7 +80,10 @@ TEST(JsonWriterReferenceTest, EscapeAtEveryPositionOfEveryLength) {
     for (size_t length = 1; length <= 50; ++length) {
         for (size_t position = 0; position < length; ++position) {
             for (const char special : specials) {
+                // Letters that differ along the text, so that a byte written at the wrong place
+                // shows.
                 Dynamic::String text(length, 'a');
+                for (size_t i = 0; i < length; ++i) text[i] = static_cast<char>('a' + i % 26);
                 text[position] = special;
                 Dynamic::Dictionary record;
                 record.insert(text, Dynamic(text));
