@@ -99,6 +99,16 @@ void IrGenerator::visit(const core::Switch& node) {
 // key's code has run; a container of another kind gives NIL without running the key's code.
 void IrGenerator::visit(const core::Index& node) {
     Ir ir = cache_.extract(node.container);
+    // A constant text key, the common case, is one instruction: no key code, no flag to test.
+    if (const uint64_t* constant = cache_.constantId(node.key);
+        constant != nullptr && constants_[*constant].kind() == Dynamic::STRING) {
+        const uint64_t index = *constant;
+        cache_.extract(node.key);
+        ir.push_back(instruction(
+            node.listIllusion ? Opcode::IndexConstKeyOrFirstDict : Opcode::IndexConstKey, index));
+        cache_.store(&node, std::move(ir));
+        return;
+    }
     Ir key = cache_.extract(node.key);
     ir.push_back(instruction(Opcode::IndexBegin, key.size() + 5));
     ir.insert(ir.end(), key.begin(), key.end());

@@ -120,7 +120,9 @@ inline constexpr int kVariableCount = -1;
     X(82, IndexCaseInsensitive, ConstantIndex,  1, 1)                            \
     X(83, Halt,                 ResultCode,     0, 0) /* ends the run */          \
     X(84, HaltWithResult,       None,           0, 0) /* ends the run */          \
-    X(85, StoreNumberOfVar,     PackedIds,      0, 0) /* first: destination */
+    X(85, StoreNumberOfVar,     PackedIds,      0, 0) /* first: destination */    \
+    X(86, IndexConstKey,        ConstantIndex,  1, 1)                            \
+    X(87, IndexConstKeyOrFirstDict, ConstantIndex, 1, 1)
 // clang-format on
 
 #define QZ_OPCODE_IGNORE_GAP(code)
@@ -198,7 +200,7 @@ constexpr bool stackEffectsAreSound() {
 
 // Number of dispatch slots: every code from 0 to the highest, the unassigned ones included.
 inline constexpr uint32_t kOpcodeSlots = static_cast<uint32_t>(std::size(opcode_detail::kRows));
-static_assert(kOpcodeSlots == 86, "86 codes, 0 to 85");
+static_assert(kOpcodeSlots == 88, "88 codes, 0 to 87");
 static_assert(opcode_detail::codesAreDense(), "rows must run 0, 1, 2, ... in order");
 static_assert(opcode_detail::stackEffectsAreSound(), "a stack effect the machine cannot have");
 static_assert(std::size(opcode_detail::kGaps) == 1 && opcode_detail::kGaps[0] == 77,

@@ -75,16 +75,38 @@ const Dynamic* findPosition(const Dynamic::List& list, const Dynamic& key) noexc
                                                             : nullptr;
 }
 
+// The element is moved out of a container the stack owns: a shared list (a copy of a constant)
+// takes elements of its own first, so that the constant keeps its element.
+void ownListElements(Dynamic* owned) {
+    if (owned != nullptr && owned->kind() == Dynamic::LIST) owned->asList();
+}
+
 // Looks up the key s0 in the container s1 and leaves the found element in the container's place.
 template <class Find>
 void indexWith(VmState& state, Find find) {
-    // The element is moved out of a container the stack owns: a shared list (a copy of a
-    // constant) takes elements of its own first, so that the constant keeps its element.
-    if (Dynamic* owned = state.stack.ownedSecond();
-        owned != nullptr && owned->kind() == Dynamic::LIST)
-        owned->asList();
+    ownListElements(state.stack.ownedSecond());
     const Dynamic* found = find(state.stack.valueAt(1), state.stack.valueAt(0));
     state.stack.popValue();
+    replaceContainer(state, found);
+}
+
+// container[key] with a constant text key, the container on top: a dictionary finds the key; a
+// list has no text positions, but with the list illusion its first element, when a dictionary, is
+// searched; any other container gives NIL. What IndexBegin, the key's push and the lookups give.
+void indexConstKey(VmState& state, const Instruction& instruction, bool illusion) {
+    ownListElements(state.stack.ownedTop());
+    const Program& program = *state.program;
+    const Dynamic& key = program.constantAt(static_cast<uint64_t>(instruction.operand));
+    const Dynamic& container = state.stack.topValue();
+    const Dynamic* found = nullptr;
+    if (container.kind() == Dynamic::DICTIONARY) {
+        found = findKey(program, container.asDictionary(), key);
+    } else if (illusion && container.kind() == Dynamic::LIST) {
+        const Dynamic::List& list = container.asList();
+        if (!list.empty() && list.front().kind() == Dynamic::DICTIONARY) {
+            found = findKey(program, list.front().asDictionary(), key);
+        }
+    }
     replaceContainer(state, found);
 }
 
@@ -221,6 +243,14 @@ void VirtualMachine::execIndexListOrFirstDict(const Instruction&, VmState& state
         if (list.empty() || list.front().kind() != Dynamic::DICTIONARY) return nullptr;
         return findKey(*state.program, list.front().asDictionary(), key);
     });
+}
+
+void VirtualMachine::execIndexConstKey(const Instruction& instruction, VmState& state) {
+    indexConstKey(state, instruction, false);
+}
+
+void VirtualMachine::execIndexConstKeyOrFirstDict(const Instruction& instruction, VmState& state) {
+    indexConstKey(state, instruction, true);
 }
 
 void VirtualMachine::execIndexCaseInsensitive(const Instruction& instruction, VmState& state) {

@@ -74,10 +74,14 @@ const ShapeCase kShapes[] = {
      "PushConst 4\nCaseTest\nPop\nJumpUnlessFlag 4\nPop\nPushConst 3\nJump 3\n"
      "Pop\nPushConst 0\nStoreVar 1\n"},
     {"SwitchWithoutCases", set(select(var("c"), {})), "PushVar 0\nPop\nPushConst 0\nStoreVar 1\n"},
-    {"Index", set(index(var("d"), text("k"))),
+    {"IndexWithAConstantText", set(index(var("d"), text("k"))),
+     "PushVar 0\nIndexConstKey 3\nStoreVar 1\n"},
+    {"IndexWithAConstantTextAndIllusion", set(index(var("d"), text("k"), true)),
+     "PushVar 0\nIndexConstKeyOrFirstDict 3\nStoreVar 1\n"},
+    {"Index", set(index(var("d"), number(1))),
      "PushVar 0\nIndexBegin 6\nPushConst 3\nJumpUnlessFlag 3\nIndexDict\nJump 2\nIndexList\n"
      "StoreVar 1\n"},
-    {"IndexWithIllusion", set(index(var("d"), text("k"), true)),
+    {"IndexWithIllusion", set(index(var("d"), number(1), true)),
      "PushVar 0\nIndexBegin 6\nPushConst 3\nJumpUnlessFlag 3\nIndexDict\nJump 2\n"
      "IndexListOrFirstDict\nStoreVar 1\n"},
     {"IndexIgnoringCaseKeepsTheLoweredKey", set(indexIgnoringCase(var("d"), "Host")),

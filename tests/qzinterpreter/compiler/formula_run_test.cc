@@ -162,6 +162,13 @@ const FormulaCase kContainers[] = {
      R"({"d":{"k":1},"r":1})"},
     {"IndexFirstDictionaryOfList", set("r", index(var("l"), text("k"), true)), R"({"l":[{"k":1}]})",
      R"({"l":[{"k":1}],"r":1})"},
+    // A constant text key is one lookup: a list has no text positions, other values no members.
+    {"TextKeyOfAListIsNil", set("r", index(var("l"), text("k"))), R"({"l":[{"k":1}],"r":0})",
+     R"({"l":[{"k":1}]})"},
+    {"TextKeyOfANumberIsNil", set("r", index(var("n"), text("k"))), R"({"n":1})", R"({"n":1})"},
+    {"TextKeyWithIllusionOfAListOfTextsIsNil", set("r", index(var("l"), text("k"), true)),
+     R"({"l":["k"]})", R"({"l":["k"]})"},
+    {"TextKeyOfAMissingVariableIsNil", set("r", index(var("d"), text("k"))), R"({"r":1})", "{}"},
     {"NestedIndexes", set("r", index(var("a"), index(var("b"), text("k")))),
      R"({"a":{"x":1},"b":{"k":"x"}})", R"({"a":{"x":1},"b":{"k":"x"},"r":1})"},
     {"IndexOfBuiltDictionary",
@@ -220,6 +227,12 @@ const FormulaCase kListStatements[] = {
      statements({set("l", list({list({text("x"), text("y")})})),
                  set("a", index(index(call("touch", {var("l")}), number(0)), number(0)))}),
      "{}", R"({"l":[["x","y"]],"a":"x","touched":[["x","y"]]})"},
+    {"TextKeyWithIllusionIntoACopyOfAStoredConstantList",
+     statements({set("l", list({keyValue({{"k", text("a text longer than fifteen bytes")}})})),
+                 set("a", index(call("touch", {var("l")}), text("k"), true))}),
+     "{}",
+     R"({"l":[{"k":"a text longer than fifteen bytes"}],"a":"a text longer than fifteen bytes",)"
+     R"("touched":[{"k":"a text longer than fifteen bytes"}]})"},
     {"PluginArgumentsInOrder", set("r", call("pair", {number(1), text("b")})), "{}",
      R"({"r":[1,"b"]})"},
 };

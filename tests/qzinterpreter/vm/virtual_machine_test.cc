@@ -51,7 +51,7 @@ TEST(Run, HaltReturnsTheLowBitsOfItsOperand) {
 }
 
 TEST(Run, UnknownOpcodesFailWhenRunNotWhenBuilt) {
-    const int32_t codes[] = {77, -1, 86, 1000};
+    const int32_t codes[] = {77, -1, 88, 1000};
     for (int32_t code : codes) {
         ProgramBuilder skipped;
         skipped.op(Opcode::Jump, 2).raw(code, 0);
