@@ -249,7 +249,12 @@ void writeCompactObject(const Dynamic::Dictionary& dictionary, CompactBuffer& bu
             out = writeQuoted(node->key, out);
             *out++ = ':';
             buffer.commit(out);
-            writeCompact(value, buffer);
+            // A nested object, common in structured events, without the dispatch of a call more.
+            if (value.kind() == Dynamic::DICTIONARY) {
+                writeCompactObject(value.asDictionary(), buffer);
+            } else {
+                writeCompact(value, buffer);
+            }
             buffer.put(',');
         }
     }
