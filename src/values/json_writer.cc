@@ -273,7 +273,11 @@ void writeCompactArray(const Dynamic::List& list, CompactBuffer& buffer) {
             buffer.commit(out);
             continue;
         }
-        writeCompact(element, buffer);
+        if (element.kind() == Dynamic::DICTIONARY) {
+            writeCompactObject(element.asDictionary(), buffer);
+        } else {
+            writeCompact(element, buffer);
+        }
         buffer.put(',');
     }
     buffer.last() = ']';
