@@ -221,7 +221,7 @@ void writeDouble(double number, CompactBuffer& buffer) {
     buffer.commit(rapidjson::internal::dtoa(number, out));
 }
 
-void writeCompact(const Dynamic& value, CompactBuffer& buffer);
+[[gnu::always_inline]] inline void writeCompact(const Dynamic& value, CompactBuffer& buffer);
 
 void writeCompactObject(const Dynamic::Dictionary& dictionary, CompactBuffer& buffer) {
     if (dictionary.empty()) return writeLiteral("{}", 2, buffer);
@@ -283,7 +283,7 @@ void writeCompactArray(const Dynamic::List& list, CompactBuffer& buffer) {
     buffer.last() = ']';
 }
 
-void writeCompact(const Dynamic& value, CompactBuffer& buffer) {
+[[gnu::always_inline]] inline void writeCompact(const Dynamic& value, CompactBuffer& buffer) {
     switch (value.kind()) {
         case Dynamic::BOOL:
             if (value.asBool()) return writeLiteral("true", 4, buffer);
