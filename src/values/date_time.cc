@@ -223,17 +223,8 @@ char* twoDigits(char* at, int64_t value) {
     return at;
 }
 
-}  // namespace
-
-DynamicString DateTime::toString() const {
-    char text[kTextCapacity];
-    return DynamicString(text, writeText(text));
-}
-
-size_t DateTime::writeText(char* text) const {
-    if (!isValid()) throw std::runtime_error("DateTime instance is in an invalid state.");
-    const Split s = splitLocal(localMilliseconds);
-    const Date d = toDate(s.days);
+// The text of a valid date-time from its split and its date.
+size_t writeSplitText(const Split& s, const Date& d, int64_t offsetSeconds, char* text) {
     // The seconds of the offset are dropped; an offset under one minute either way is "Z".
     const int64_t h = offsetSeconds / 3600;
     const int64_t m = offsetSeconds / 60 % 60;
@@ -265,17 +256,37 @@ size_t DateTime::writeText(char* text) const {
         }
         return static_cast<size_t>(at - text);
     }
-    int n = std::snprintf(text, kTextCapacity, "%d-%02d-%02dT%02d:%02d:%02d", d.year, d.month + 1,
-                          d.day, s.hour, s.minute, s.second);
+    int n = std::snprintf(text, DateTime::kTextCapacity, "%d-%02d-%02dT%02d:%02d:%02d", d.year,
+                          d.month + 1, d.day, s.hour, s.minute, s.second);
     if (h == 0 && m == 0) {
         text[n++] = 'Z';
     } else {
         // Negating h cannot overflow: h is a 64-bit value divided by 3600.
-        n += std::snprintf(text + n, kTextCapacity - n, "%c%02lld:%02lld",
+        n += std::snprintf(text + n, DateTime::kTextCapacity - n, "%c%02lld:%02lld",
                            offsetSeconds < 0 ? '-' : '+', static_cast<long long>(h < 0 ? -h : h),
                            static_cast<long long>(m < 0 ? -m : m));
     }
     return static_cast<size_t>(n);
+}
+
+}  // namespace
+
+DynamicString DateTime::toString() const {
+    char text[kTextCapacity];
+    return DynamicString(text, writeText(text));
+}
+
+size_t DateTime::writeText(char* text) const {
+    if (!isValid()) throw std::runtime_error("DateTime instance is in an invalid state.");
+    const Split s = splitLocal(localMilliseconds);
+    return writeSplitText(s, toDate(s.days), offsetSeconds, text);
+}
+
+size_t DateTime::writeCalendarText(char* text) const noexcept {
+    if (!isValid()) return 0;
+    const Split s = splitLocal(localMilliseconds);
+    if (s.days < 0 || s.days > Calendar::kLastDay) return 0;
+    return writeSplitText(s, toDate(s.days), offsetSeconds, text);
 }
 
 int64_t parseTimeZoneOffset(const std::string& zone) {

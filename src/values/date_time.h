@@ -55,6 +55,9 @@ struct DateTime {
     // Throws as toString does, before anything is written.
     static constexpr size_t kTextCapacity = 64;
     size_t writeText(char* out) const;
+    // writeText for a value with a calendar day in the wall-clock view (hasCalendarDay(true));
+    // for any other nothing is written and the length is 0.
+    size_t writeCalendarText(char* out) const noexcept;
 };
 
 // The text form, or the empty text for a value that has none (invalid, or its wall-clock day

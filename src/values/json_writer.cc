@@ -198,7 +198,7 @@ void writeString(const Dynamic::String& text, CompactBuffer& buffer) {
 // (invalid, or its day outside the calendar) as the empty text.
 void writeDateTime(const DateTime& time, CompactBuffer& buffer) {
     char* out = buffer.reserve(DateTime::kTextCapacity + 2);
-    const size_t length = time.hasCalendarDay(true) ? time.writeText(out + 1) : 0;
+    const size_t length = time.writeCalendarText(out + 1);
     out[0] = '"';
     out[length + 1] = '"';
     buffer.commit(out + length + 2);

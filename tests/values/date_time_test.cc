@@ -201,6 +201,27 @@ TEST(DateTimeTest, ToStringRefusesInvalidAndOutOfCalendarValues) {
     }
 }
 
+TEST(DateTimeTest, CalendarTextIsTheTextOrNothingOutsideTheCalendar) {
+    const DateTime values[] = {
+        DateTime(),
+        DateTime(kDec7, -19800),
+        DateTime(kDec7, kMax),
+        DateTime(Calendar::kLastDay * kMsPerDay + kMsPerDay - 1, 0),
+        DateTime(Calendar::kLastDay * kMsPerDay + kMsPerDay, 0),
+        DateTime(-1, 0),
+        DateTime(kMin + 1, 0),
+        DateTime(kMax, 0),
+        DateTime(DateTime::kInvalid, 0),
+    };
+    for (const DateTime& value : values) {
+        char written[DateTime::kTextCapacity];
+        const size_t length = value.writeCalendarText(written);
+        const std::string expected = value.hasCalendarDay(true) ? text(value) : "";
+        EXPECT_EQ(std::string(written, length), expected)
+            << value.localMilliseconds << " " << value.offsetSeconds;
+    }
+}
+
 TEST(DateTimeTest, GettersReadTheWallClockOrTheUtcInstant) {
     const DateTime newYear = DateTime::fromComponents(2018, 0, 1, 1, 0, 0, 0, 3, 0);
     const DateTime westEnd = DateTime::fromComponents(2018, 11, 31, 23, 30, 15, 0, -5, 30);
