@@ -280,6 +280,18 @@ void DynamicDictionary::pushFreeNode(Node* node) noexcept {
     freeList_ = node;
 }
 
+template <class... Args>
+[[gnu::always_inline]] inline DynamicDictionary::Node* DynamicDictionary::buildNode(
+    Args&&... args) {
+    Node* storage = makeNode();
+    try {
+        return ::new (static_cast<void*>(storage)) Node(std::forward<Args>(args)...);
+    } catch (...) {
+        pushFreeNode(storage);
+        throw;
+    }
+}
+
 [[gnu::always_inline]] inline DynamicDictionary::Node* DynamicDictionary::findNode(
     const DynamicString& key, uint64_t hash, uint64_t bucket) const noexcept {
     const Table* table = table_;
@@ -313,14 +325,7 @@ void DynamicDictionary::pushFreeNode(Node* node) noexcept {
     Table* table = table_;
     if (table->index != nullptr) [[unlikely]]
         table->index->reserveOne();
-    Node* storage = makeNode();
-    Node* node;
-    try {
-        node = ::new (static_cast<void*>(storage)) Node(key, value);
-    } catch (...) {
-        pushFreeNode(storage);
-        throw;
-    }
+    Node* node = buildNode(key, value);
     linkNode(node, hash, bucket);
     return node;
 }
@@ -419,14 +424,7 @@ void DynamicDictionary::cloneBuckets(const DynamicDictionary& other) {
         Node** tail = &table->heads[b];
         for (const Node* source = other.table_->heads[b]; source != nullptr;
              source = source->next) {
-            Node* storage = makeNode();
-            Node* node;
-            try {
-                node = ::new (static_cast<void*>(storage)) Node(source->key, source->value);
-            } catch (...) {
-                pushFreeNode(storage);
-                throw;
-            }
+            Node* node = buildNode(source->key, source->value);
             *tail = node;
             tail = &node->next;
             table->occupied |= bucketBit(b);
@@ -510,14 +508,7 @@ std::pair<Dynamic*, bool> DynamicDictionary::findOrAdd(const char* key, uint64_t
     }
     if (table_->index != nullptr) [[unlikely]]
         table_->index->reserveOne();
-    Node* storage = makeNode();
-    Node* node;
-    try {
-        node = ::new (static_cast<void*>(storage)) Node(key, length);
-    } catch (...) {
-        pushFreeNode(storage);
-        throw;
-    }
+    Node* node = buildNode(key, length);
     linkNode(node, hash, bucket);
     return {&node->value, true};
 }

@@ -156,6 +156,9 @@ class DynamicDictionary {
   private:
     Node* makeNode();
     void pushFreeNode(Node* node) noexcept;
+    // Takes a node and builds it from args; a throwing build gives the node back.
+    template <class... Args>
+    Node* buildNode(Args&&... args);
     Node* findNode(const DynamicString& key, uint64_t hash, uint64_t bucket) const noexcept;
     // Takes a node for a new entry, builds the key and value in it and links it at the front of
     // its bucket. The key was looked up and found missing.

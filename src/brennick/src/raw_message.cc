@@ -102,10 +102,6 @@ const Dynamic kZeroAddressValue{Dynamic::String(Dynamic::String::InlineLiteral{}
 const Dynamic kFalseValue{false};
 const Dynamic kEmptyValue{Dynamic::String()};
 
-}  // namespace
-
-namespace {
-
 // The members of a wrapped line in the order of the wrapped text, as its parse inserts them, so
 // that the record iterates exactly as the parsed one would; the identifier and the body empty.
 Dynamic::Dictionary wrappedMembers(const Dynamic& mime, const Dynamic& tag, bool withBody) {
