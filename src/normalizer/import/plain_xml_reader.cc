@@ -109,7 +109,26 @@ struct ReaderBuffers {
     std::vector<Attribute> declarations;
     std::vector<Attribute> others;
     std::string key;
+
+    uint64_t bytes() const {
+        uint64_t total = decoded.capacity() + key.capacity() +
+                         (declarations.capacity() + others.capacity()) * sizeof(Attribute);
+        for (const Attribute& attribute : declarations) total += attribute.value.capacity();
+        for (const Attribute& attribute : others) total += attribute.value.capacity();
+        return total;
+    }
+    // Swapped out rather than assigned: a string assigned an empty one keeps its memory.
+    void giveBack() {
+        std::string().swap(decoded);
+        std::vector<Attribute>().swap(declarations);
+        std::vector<Attribute>().swap(others);
+        std::string().swap(key);
+    }
 };
+
+constexpr uint64_t kKeptBufferBytes = 1 << 20;
+
+thread_local ReaderBuffers buffers;
 
 // A recursive descent over the document that gives up, returning false, at the first thing that
 // is not plain. Texts are decoded into one reused buffer.
@@ -510,12 +529,15 @@ class PlainReader {
 bool readPlainXml(const char* data, uint64_t length, Dynamic::Dictionary& target, bool trim) {
     std::string_view rootName;
     Dynamic::Dictionary root;
-    thread_local ReaderBuffers buffers;
-    if (!PlainReader(data, length, trim, buffers).read(rootName, root)) return false;
+    const bool plain = PlainReader(data, length, trim, buffers).read(rootName, root);
+    if (buffers.bytes() > kKeptBufferBytes) buffers.giveBack();
+    if (!plain) return false;
     std::string key("$");
     key.append(rootName);
     addXmlElement(target, key, std::move(root));
     return true;
 }
+
+uint64_t plainXmlKeptBytes() { return buffers.bytes(); }
 
 }  // namespace zv::siem::normalizer

@@ -16,4 +16,9 @@ namespace zv::siem::normalizer {
 // library walk adds it. False for any other document, the target untouched.
 bool readPlainXml(const char* data, uint64_t length, utils::Dynamic::Dictionary& target, bool trim);
 
+// The bytes the reader keeps on this thread between documents (its reused buffers). A document
+// that made them larger than a megabyte gives them back, so an unusually large body does not hold
+// its memory for the rest of the run.
+uint64_t plainXmlKeptBytes();
+
 }  // namespace zv::siem::normalizer

@@ -263,5 +263,19 @@ TEST(PlainXmlReaderTest, GeneratedDocumentsGiveWhatTheLibraryGives) {
     EXPECT_LT(taken, total - total / 10);
 }
 
+TEST(PlainXmlReaderTest, GivesBackTheBuffersOfAHugeDocument) {
+    // A 4 MB text and a 4 MB attribute value grow the reused buffers; the next document must not
+    // find them still that large.
+    const std::string huge(4 << 20, 'x');
+    for (const std::string& body : {"<a>" + huge + "&amp;</a>", "<a b='" + huge + "&amp;'/>"}) {
+        Dynamic::Dictionary target;
+        ASSERT_TRUE(readPlainXml(body.data(), body.size(), target, false));
+        EXPECT_LT(plainXmlKeptBytes(), uint64_t{1} << 20);
+        const std::string small = "<a b='c&amp;'>d&amp;</a>";
+        ASSERT_TRUE(readPlainXml(small.data(), small.size(), target, false));
+        EXPECT_LT(plainXmlKeptBytes(), uint64_t{1} << 20);
+    }
+}
+
 }  // namespace
 }  // namespace zv::siem::normalizer
