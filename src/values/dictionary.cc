@@ -318,16 +318,22 @@ template <class... Args>
     }
 }
 
-[[gnu::always_inline]] inline DynamicDictionary::Node* DynamicDictionary::addNode(
-    ArgRef<DynamicString> key, ArgRef<Dynamic> value, uint64_t hash, uint64_t bucket) {
+template <class... Args>
+[[gnu::always_inline]] inline DynamicDictionary::Node* DynamicDictionary::addNode(uint64_t hash,
+                                                                                  uint64_t bucket,
+                                                                                  Args&&... args) {
     if (table_ == nullptr) [[unlikely]]
         makeTable();
-    Table* table = table_;
-    if (table->index != nullptr) [[unlikely]]
-        table->index->reserveOne();
-    Node* node = buildNode(key, value);
+    if (table_->index != nullptr) [[unlikely]]
+        table_->index->reserveOne();
+    Node* node = buildNode(std::forward<Args>(args)...);
     linkNode(node, hash, bucket);
     return node;
+}
+
+[[gnu::always_inline]] inline DynamicDictionary::Node* DynamicDictionary::addNode(
+    ArgRef<DynamicString> key, ArgRef<Dynamic> value, uint64_t hash, uint64_t bucket) {
+    return addNode(hash, bucket, key, value);
 }
 
 [[gnu::always_inline]] inline DynamicDictionary::Node* DynamicDictionary::addNode(
@@ -495,9 +501,7 @@ Dynamic& DynamicDictionary::insertMissing(const DictionaryKey& key, ArgRef<Dynam
 std::pair<Dynamic*, bool> DynamicDictionary::findOrAdd(const char* key, uint64_t length,
                                                        uint64_t hash) {
     const uint64_t bucket = hash % kBucketCount;
-    if (table_ == nullptr) [[unlikely]] {
-        makeTable();
-    } else if ((table_->occupied & bucketBit(bucket)) != 0) {
+    if (table_ != nullptr && (table_->occupied & bucketBit(bucket)) != 0) {
         if (table_->index != nullptr) {
             if (Node* found = table_->index->find(key, length, hash)) return {&found->value, false};
         } else {
@@ -506,11 +510,7 @@ std::pair<Dynamic*, bool> DynamicDictionary::findOrAdd(const char* key, uint64_t
             }
         }
     }
-    if (table_->index != nullptr) [[unlikely]]
-        table_->index->reserveOne();
-    Node* node = buildNode(key, length);
-    linkNode(node, hash, bucket);
-    return {&node->value, true};
+    return {&addNode(hash, bucket, key, length)->value, true};
 }
 
 Dynamic& DynamicDictionary::insertOrAssign(const DictionaryKey& key, Dynamic&& value) {
@@ -651,7 +651,7 @@ bool DynamicDictionary::hasKeyStartingWith(char first) const noexcept {
     for (uint64_t rest = buckets; rest != 0; rest &= rest - 1) {
         for (const Node* node = table_->heads[lowestBucket(rest)]; node != nullptr;
              node = node->next) {
-            if (!node->key.empty() && node->key[0] == first) return true;
+            if (startsWith(node->key, first)) return true;
         }
     }
     return false;

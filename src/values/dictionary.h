@@ -160,8 +160,10 @@ class DynamicDictionary {
     template <class... Args>
     Node* buildNode(Args&&... args);
     Node* findNode(const DynamicString& key, uint64_t hash, uint64_t bucket) const noexcept;
-    // Takes a node for a new entry, builds the key and value in it and links it at the front of
-    // its bucket. The key was looked up and found missing.
+    // Takes a node for a new entry, builds it from the arguments (key and value, or the key's
+    // bytes) and links it at the front of its bucket. The key was looked up and found missing.
+    template <class... Args>
+    Node* addNode(uint64_t hash, uint64_t bucket, Args&&... args);
     Node* addNode(ArgRef<DynamicString> key, ArgRef<Dynamic> value, uint64_t hash, uint64_t bucket);
     Node* addNode(const DictionaryKey& key, ArgRef<Dynamic> value);
     // Links a node whose key and value are built, at the front of its bucket.
