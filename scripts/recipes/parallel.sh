@@ -4,23 +4,24 @@
 #   one        brennick RULES -r --mime TEXT < INPUT
 #   pipepart   parallel --pipepart --block -1 -a INPUT, each process writing its own files
 #   grouped    the same, all events on parallel's standard output
-#   pipe       parallel --pipe (1 MB blocks, one process per block) < INPUT
+#   pipe       parallel --pipe (1 MB blocks, one process per block) < INPUT, only when WAYS
+#              names it: slower than one process, 2 to 14 times in the README's rounds
 # Usage: bash scripts/recipes/parallel.sh [INPUT RULES]
 #   Without arguments INPUT is a million lines made by repeating examples/sshd.log, and RULES
 #   examples/rules.json. CORES (default 0,1) are the cores that taskset allows; JOBS (default:
 #   one per core in CORES) the number of processes; ROUNDS (default 3) the number of alternated
-#   rounds, of which the medians are shown; WAYS (default "one pipepart grouped pipe") the ways
-#   to run, "one" first.
-# Installs GNU parallel (apt-get) and builds build/release when missing; run by hand. Wall times
-# depend on what else the machine runs: the load average is printed before and after.
+#   rounds, of which the medians are shown; WAYS (default "one pipepart grouped"; add "pipe" for
+#   the slow way) the ways to run, "one" first.
+# Installs GNU parallel when missing, without starting a service (install-without-starting.sh;
+# Debian's parallel needs sysstat, which has one), and builds build/release when missing; run by
+# hand. Wall times depend on what else the machine runs: the load average is printed before and
+# after.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 repo=$(pwd)
 
 if ! command -v parallel > /dev/null; then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends parallel
+  bash scripts/recipes/install-without-starting.sh parallel
 fi
 tool=$repo/build/release/src/brennick/brennick
 if [ ! -x "$tool" ]; then
@@ -30,7 +31,7 @@ fi
 cores=${CORES:-0,1}
 rounds=${ROUNDS:-3}
 jobs=${JOBS:-$(awk -F, '{print NF}' <<< "$cores")}
-read -r -a ways <<< "${WAYS:-one pipepart grouped pipe}"
+read -r -a ways <<< "${WAYS:-one pipepart grouped}"
 if [ "${ways[0]}" != one ]; then
   echo "WAYS must begin with one" >&2
   exit 1
@@ -49,7 +50,7 @@ else
       examples/sshd.log > "$input"
 fi
 echo "input: $(wc -l < "$input") lines, $(($(stat -c %s "$input") / 1000000)) MB; rules: $rules"
-echo "cores: $cores, $jobs processes; $(nproc) cores in all; load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "cores: $cores, $jobs processes; cores in all: $(nproc); load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 run=("$tool" "$rules" -r --mime TEXT)
 one() { taskset -c "$cores" "${run[@]}" < "$input" > "$work/one.jsonl"; }
