@@ -112,7 +112,7 @@ marked() { printf 'Dec 10 06:55:46 LabSZ %s[24200]: Invalid user %s from 192.0.2
 came_as() {
   if grep -q "\"tag\":\"$1\"" "$work/events.jsonl" 2> /dev/null; then
     echo event
-  elif cat "$work"/not-normalized.*.jsonl 2> /dev/null | grep -q "\"tag\":\"$1\""; then
+  elif grep -q -s "\"tag\":\"$1\"" "$work"/not-normalized.*.jsonl; then
     echo not-normalized
   else
     echo lost
