@@ -31,12 +31,9 @@ bool isPrintable(const utils::DateTime& time) {
     return time.localMilliseconds / kMillisecondsPerDay <= utils::Calendar::kLastDay;
 }
 
-// The body's text, or null when "body" is missing or not a STRING.
-const Dynamic::String* bodyText(const Dynamic* body) {
-    return body != nullptr && body->kind() == Dynamic::STRING ? &body->asString() : nullptr;
-}
-
-// The checks of validateMessage, in its order, over the body's text and the "mime" value.
+// Whether a message can be normalized at all: Normalized (0), or BodyTooLong or InvalidMessage.
+// The body's text (null when "body" is missing or not a STRING) is tested first, its length
+// before "mime".
 NormalizationStatus checkMessageFields(const Dynamic::String* body, const Dynamic* mime) {
     if (body == nullptr) return NormalizationStatus::InvalidMessage;
     if (body->size() >= kMaxBodyLength) return NormalizationStatus::BodyTooLong;
@@ -136,10 +133,6 @@ NormalizationStatus normalizeTraced(NormalizerRunner& runner, Dynamic::Dictionar
     // Every message ends its line, a rejected one included; an exception leaves without one.
     sink.out << '\n' << std::flush;
     return status;
-}
-
-NormalizationStatus validateMessage(const Dynamic::Dictionary& record) {
-    return checkMessageFields(bodyText(record.findValue(kBodyKey)), record.findValue(kMimeKey));
 }
 
 void removeDollarFields(Dynamic::Dictionary& record) { record.eraseKeysStartingWith('$'); }

@@ -90,8 +90,6 @@ NormalizationStatus normalizeBasic(NormalizerRunner& runner, utils::Dynamic::Dic
 NormalizationStatus normalizeTraced(NormalizerRunner& runner, utils::Dynamic::Dictionary& record,
                                     utils::Dynamic::String* body);
 
-// Normalized (0), BodyTooLong or InvalidMessage; the body's length is tested before "mime".
-NormalizationStatus validateMessage(const utils::Dynamic::Dictionary& record);
 // Erases the top-level entries whose key begins with "$".
 void removeDollarFields(utils::Dynamic::Dictionary& record);
 // Normalized (0), or NoTimeField when "time" is missing, not a DATETIME, invalid, or outside the

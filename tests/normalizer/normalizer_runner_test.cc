@@ -62,6 +62,19 @@ TEST(NormalizerRunnerTest, JsonBodies) {
           R"({"mime":"JSON","taxonomy_version":"7.0","site_seen":"hq","generator":"N19.0.1678",)"
           R"("time":"2017-07-14T02:40:00Z","user":"message","site":"hq","uuid":"u1","type":"norm",)"
           R"("normalized":true})"},
+         // A message that holds "$" fields of its own keeps them against the body's members: an
+         // object is not merged with the body's, a scalar does not clash with a body object.
+         {"MessageDollarObjectIsNotMergedWithTheBodys",
+          message("JSON", R"({"ts":0,"obj":{"k":"body","x":1}})", R"("$obj":{"a":1})"),
+          NormalizationStatus::Normalized,
+          R"({"mime":"JSON","taxonomy_version":"7.0","generator":"N19.0.1678",)"
+          R"("time":"1970-01-01T00:00:00Z","uuid":"u1","type":"norm","normalized":true})"},
+         {"MessageDollarScalarStaysAgainstABodyObject",
+          message("JSON", R"({"ts":0,"user":{"name":"body"}})", R"("$user":"message")"),
+          NormalizationStatus::Normalized,
+          R"({"mime":"JSON","taxonomy_version":"7.0","generator":"N19.0.1678",)"
+          R"("time":"1970-01-01T00:00:00Z","user":"message","uuid":"u1","type":"norm",)"
+          R"("normalized":true})"},
          {"RawLineFlagsAreReplaced",
           message("JSON", R"({"ts":0})", R"("normalized":false,"type":"raw","tag":"t")"),
           NormalizationStatus::Normalized,
@@ -131,6 +144,14 @@ TEST(NormalizerRunnerTest, EventLogBodies) {
           NormalizationStatus::Normalized,
           R"({"mime":"EVENTLOG","data":"sys","taxonomy_version":"7.0","generator":"N19.0.1678",)"
           R"("time":"1970-01-01T00:00:00Z","uuid":"u1","type":"norm","normalized":true})"},
+         // The message's own "$" fields keep their values: a System object is not merged in.
+         {"MessageDollarObjectIsNotMergedWithASystemMember",
+          message("EVENTLOG", R"({"Event":{"System":{"EventID":{"b":2},"Seconds":0}}})",
+                  R"("$EventID":{"m":1})"),
+          NormalizationStatus::Normalized,
+          R"({"mime":"EVENTLOG","taxonomy_version":"7.0","generator":"N19.0.1678",)"
+          R"("time":"1970-01-01T00:00:00Z","event_id":{"m":1},"uuid":"u1","type":"norm",)"
+          R"("normalized":true})"},
          {"WithoutEventNothingIsImported", message("EVENTLOG", R"({"x":1})"),
           NormalizationStatus::NoTimeField, R"({"mime":"EVENTLOG","uuid":"u1"})"},
          {"ArrayIsNotAnEventLog", message("EVENTLOG", "[]"), NormalizationStatus::NotNormalized,

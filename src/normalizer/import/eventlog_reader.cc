@@ -2,17 +2,14 @@
 
 #include <cstdint>
 #include <cstring>
-#include <new>
 #include <string_view>
 #include <utility>
 
-#include "values/dictionary_key.h"
+#include "normalizer/import/eventlog_fields.h"
 #include "values/json_text_parser.h"
 
 namespace zv::siem::normalizer {
 
-using utils::ArgRef;
-using utils::DictionaryKey;
 using utils::Dynamic;
 
 namespace {
@@ -24,14 +21,11 @@ bool isName(std::string_view read, const char (&name)[N]) noexcept {
     return read.size() == N - 1 && std::memcmp(read.data(), name, N - 1) == 0;
 }
 
-const DictionaryKey kDataField("$Data");
-const DictionaryKey kUserDataField("$UserData");
-
-// Routes the parser's events: the containers on the way to the fields ("Event", "System",
-// "EventData", "Data" and its items) are followed here, and every other value is handed to a
-// JsonToDynamicHandler, so that it is built (or refused) exactly as in a read of the whole body.
-// Values that are dropped afterwards are built too, into scratch dictionaries: a repeated name
-// among them can still fail the read. The members of "System" are built straight into the
+// Routes the parser's events: the containers on the way to the fields (eventlog_fields.h: "Event",
+// "System", "EventData", "Data" and its items) are followed here, and every other value is handed
+// to a JsonToDynamicHandler, so that it is built (or refused) exactly as in a read of the whole
+// body. Values that are dropped afterwards are built too, into scratch dictionaries: a repeated
+// name among them can still fail the read. The members of "System" are built straight into the
 // record, under the handler's "$" prefix.
 class EventLogHandler {
   public:
@@ -69,20 +63,27 @@ class EventLogHandler {
         name_ = std::string_view(text, length);
         switch (level_) {
             case Level::Root:
-                if (isName(name_, "Event")) return expect(Route::Event, eventSeen_);
+                if (isName(name_, kEventLogEvent)) return expect(Route::Event, eventSeen_);
                 return build(rootRest_);
             case Level::Event:
-                if (isName(name_, "System")) return expect(Route::System, systemSeen_);
-                if (isName(name_, "EventData")) return expect(Route::EventData, eventDataSeen_);
-                if (isName(name_, "UserData"))
+                if (isName(name_, kEventLogSystem)) return expect(Route::System, systemSeen_);
+                if (isName(name_, kEventLogEventData)) {
+                    return expect(Route::EventData, eventDataSeen_);
+                }
+                if (isName(name_, kEventLogUserData)) {
                     return expect(Route::Build, userDataSeen_, &userData_);
+                }
                 return build(eventRest_);
             case Level::EventData:
-                if (isName(name_, "Data")) return expect(Route::Data, dataSeen_);
+                if (isName(name_, kEventLogData)) return expect(Route::Data, dataSeen_);
                 return build(eventDataRest_);
             case Level::Item:
-                if (isName(name_, "Name")) return expect(Route::Build, itemNameSeen_, &itemName_);
-                if (isName(name_, "text")) return expect(Route::Build, itemTextSeen_, &itemText_);
+                if (isName(name_, kEventLogItemName)) {
+                    return expect(Route::Build, itemNameSeen_, &itemName_);
+                }
+                if (isName(name_, kEventLogItemText)) {
+                    return expect(Route::Build, itemTextSeen_, &itemText_);
+                }
                 return build(itemRest_);
             default:
                 return false;  // the parser gives names inside objects only
@@ -97,17 +98,11 @@ class EventLogHandler {
     // Whether the read stopped at something left to the reader of whole bodies.
     bool unusual() const noexcept { return unusual_; }
 
-    // After a complete read: "$Data" and "$UserData" join the "System" members, in that order.
+    // After a complete read: "$Data" and "$UserData" join the "System" members.
     void finish() {
-        Dynamic::Dictionary& record = record_.asDictionary();
-        if (dataSeen_) {
-            Dynamic collected =
-                named_.empty() ? Dynamic(std::move(unnamed_.asList())) : Dynamic(std::move(named_));
-            record.insert(kDataField, ArgRef<Dynamic>::move(collected));
-        }
-        if (!userData_.asList().empty()) {
-            record.insertOrAssign(kUserDataField, ArgRef<Dynamic>::move(userData_.asList()[0]));
-        }
+        Dynamic::List& userData = userData_.asList();
+        addEventLogDataFields(record_.asDictionary(), dataSeen_ ? &items_ : nullptr,
+                              userData.empty() ? nullptr : &userData[0]);
     }
 
   private:
@@ -146,7 +141,7 @@ class EventLogHandler {
     bool scalar(Give give) {
         if (handedOver_ > 0) return give();
         if (level_ == Level::Data)
-            target_ = &unnamed_;
+            target_ = &items_.unnamed();
         else if (route_ != Route::Build)
             return route_ == Route::Refuse ? false : stopUnusual();
         handOver();
@@ -171,7 +166,7 @@ class EventLogHandler {
                 level_ = Level::Item;
                 return true;
             }
-            target_ = &unnamed_;
+            target_ = &items_.unnamed();
         } else if (route_ == Route::Event || route_ == Route::EventData) {
             if (array) return stopUnusual();
             level_ = route_ == Route::Event ? Level::Event : Level::EventData;
@@ -227,24 +222,16 @@ class EventLogHandler {
         return true;
     }
 
-    // As a read of the whole body gathers the items: a "text" with a STRING "Name" goes to the
-    // named ones (first name wins), any other "text" (NIL when there is none) to the unnamed.
+    // The item's "Name" and "text" go to the gathered items, as a read of the whole body gives
+    // them; a "Name" kept as bytes is a STRING.
     void collectItem() {
         Dynamic::List& names = itemName_.asList();
         Dynamic::List& texts = itemText_.asList();
-        if (texts.empty()) {
-            unnamed_.asList().emplace_back();
-        } else if (hasItemNameBytes_) {
-            const auto [slot, added] = named_.findOrAdd(
-                itemNameBytes_.data(), itemNameBytes_.size(),
-                Dynamic::Dictionary::hash(itemNameBytes_.data(), itemNameBytes_.size()));
-            // A new entry holds a NIL, which owns nothing: the text is moved in over it.
-            if (added) ::new (static_cast<void*>(slot)) Dynamic(std::move(texts[0]));
-        } else if (!names.empty() && names[0].kind() == Dynamic::STRING) {
-            named_.insert(ArgRef<Dynamic::String>::move(names[0].asString()),
-                          ArgRef<Dynamic>::move(texts[0]));
+        if (!texts.empty() && hasItemNameBytes_) {
+            items_.addNamed(itemNameBytes_, texts[0]);
         } else {
-            unnamed_.asList().push_back(std::move(texts[0]));
+            items_.addObject(names.empty() ? nullptr : &names[0],
+                             texts.empty() ? nullptr : &texts[0]);
         }
         names.clear();
         texts.clear();
@@ -283,8 +270,7 @@ class EventLogHandler {
     // A string "Name" of the current item, as read (its list then stays empty).
     std::string_view itemNameBytes_;
     bool hasItemNameBytes_ = false;
-    Dynamic::Dictionary named_;
-    Dynamic unnamed_{Dynamic::List()};
+    EventDataItems items_;
     // What is read only to be dropped.
     Dynamic rootRest_{Dynamic::Dictionary()};
     Dynamic eventRest_{Dynamic::Dictionary()};

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "normalizer/import/eventlog_fields.h"
 #include "normalizer/import/eventlog_reader.h"
 #include "normalizer/import/xml_body_reader.h"
 #include "qzinterpreter/vm/virtual_machine.h"
@@ -9,63 +10,23 @@
 
 namespace zv::siem::normalizer {
 
-using utils::ArgRef;
 using utils::DictionaryKey;
 using utils::Dynamic;
 
 namespace {
 
-// The member names of an event log body and the fields it adds, hashed once.
-const DictionaryKey kEventKey("Event");
-const DictionaryKey kSystemKey("System");
-const DictionaryKey kEventDataKey("EventData");
-const DictionaryKey kDataKey("Data");
-const DictionaryKey kTextKey("text");
-const DictionaryKey kNameKey("Name");
-const DictionaryKey kUserDataKey("UserData");
-const DictionaryKey kDataField("$Data");
-const DictionaryKey kUserDataField("$UserData");
+// The member names of an event log body, hashed once.
+const DictionaryKey kEventKey(kEventLogEvent);
+const DictionaryKey kSystemKey(kEventLogSystem);
+const DictionaryKey kEventDataKey(kEventLogEventData);
+const DictionaryKey kDataKey(kEventLogData);
+const DictionaryKey kUserDataKey(kEventLogUserData);
 
 // Moves each member of the source in as "$" + its name; a name the record holds keeps its value.
 void insertPrefixed(Dynamic::Dictionary& record, Dynamic::Dictionary& source) {
     for (auto& member : source) {
         record.insert(utils::withPrefix("$", member.key), std::move(member.value));
     }
-}
-
-// The event data items: named ones ("Name" a STRING, with "text") as a dictionary, first name
-// wins; when there are none, the unnamed values as a list.
-Dynamic collectEventData(Dynamic& data) {
-    Dynamic::List single;
-    Dynamic::List* items;
-    if (data.kind() == Dynamic::LIST) {
-        items = &data.asList();
-    } else {
-        single.push_back(std::move(data));
-        items = &single;
-    }
-    Dynamic::Dictionary named;
-    Dynamic::List unnamed;
-    for (Dynamic& item : *items) {
-        if (item.kind() != Dynamic::DICTIONARY) {
-            unnamed.push_back(std::move(item));
-            continue;
-        }
-        Dynamic::Dictionary& fields = item.asDictionary();
-        Dynamic* text = fields.findValue(kTextKey);
-        if (text == nullptr) {
-            unnamed.emplace_back();
-            continue;
-        }
-        const Dynamic* name = fields.findValue(kNameKey);
-        if (name != nullptr && name->kind() == Dynamic::STRING) {
-            named.insert(Dynamic::String(name->asString()), std::move(*text));
-        } else {
-            unnamed.push_back(std::move(*text));
-        }
-    }
-    if (!named.empty()) return Dynamic(std::move(named));
-    return Dynamic(std::move(unnamed));
 }
 
 bool normalizeStructured(bool (*import)(const Dynamic::String&, AbstractNormalizationContext&),
@@ -107,17 +68,19 @@ bool importEventLogValue(const Dynamic::String& body, Dynamic::Dictionary& recor
     if (system != nullptr && system->kind() == Dynamic::DICTIONARY) {
         insertPrefixed(record, system->asDictionary());
     }
+    EventDataItems items;
+    Dynamic* data = nullptr;
     Dynamic* eventData = eventFields.findValue(kEventDataKey);
     if (eventData != nullptr && eventData->kind() == Dynamic::DICTIONARY) {
-        Dynamic* data = eventData->asDictionary().findValue(kDataKey);
-        if (data != nullptr) {
-            Dynamic collected = collectEventData(*data);
-            record.insert(kDataField, ArgRef<Dynamic>::move(collected));
-        }
+        data = eventData->asDictionary().findValue(kDataKey);
     }
-    Dynamic* userData = eventFields.findValue(kUserDataKey);
-    if (userData != nullptr)
-        record.insertOrAssign(kUserDataField, ArgRef<Dynamic>::move(*userData));
+    if (data != nullptr && data->kind() == Dynamic::LIST) {
+        for (Dynamic& item : data->asList()) items.addItem(item);
+    } else if (data != nullptr) {
+        items.addItem(*data);
+    }
+    addEventLogDataFields(record, data != nullptr ? &items : nullptr,
+                          eventFields.findValue(kUserDataKey));
     return true;
 }
 

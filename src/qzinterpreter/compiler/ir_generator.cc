@@ -1,6 +1,5 @@
 #include "qzinterpreter/compiler/ir_generator.h"
 
-#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -8,62 +7,13 @@
 
 #include "qzinterpreter/ast/plugin_registry.h"
 #include "qzinterpreter/compiler/compile_ast.h"
+#include "qzinterpreter/compiler/final_copies.h"
 #include "qzinterpreter/compiler/instructions.h"
 
 namespace zv::siem::qzinterpreter {
 namespace details {
 
 using utils::Dynamic;
-
-namespace {
-
-// Marks the copy after which each "$" variable is read no more. The compiler emits only forward
-// jumps, so no instruction before a copy runs after it; a program with any other jump (built by
-// hand) marks nothing. Plugins and the list statements may reach the record by other ways than
-// the variable opcodes, so no copy before one of them is marked.
-void markFinalCopies(const Program::Code& code, Program::Variables& variables) {
-    for (const Instruction& instruction : code) {
-        const OpcodeInfo* info = opcodeInfo(instruction.opcode);
-        if (info == nullptr || info->operand == OperandKind::Address) return;
-        if (info->operand == OperandKind::Distance && instruction.operand <= 0) return;
-    }
-    std::vector<bool> readLater(variables.size(), false);
-    for (size_t i = code.size(); i-- > 0;) {
-        const Instruction& instruction = code[i];
-        switch (static_cast<Opcode>(instruction.opcode)) {
-            case Opcode::CopyVar: {
-                const uint32_t source = instruction.secondId();
-                ProgramVariable& variable = variables[source];
-                if (!readLater[source] && source != instruction.firstId() &&
-                    variable.name.text().data()[0] == '$') {
-                    variable.finalCopyAt = i;
-                }
-                readLater[source] = true;
-                break;
-            }
-            case Opcode::PushVar:
-            case Opcode::VarIsNull:
-                readLater[static_cast<uint64_t>(instruction.operand)] = true;
-                break;
-            case Opcode::VarEqualsConst:
-                readLater[instruction.firstId()] = true;
-                break;
-            case Opcode::StoreNumberOfVar:
-                readLater[instruction.secondId()] = true;
-                break;
-            case Opcode::AppendProc:
-            case Opcode::RemoveProc:
-            case Opcode::CallFunction:
-            case Opcode::CallProcedure:
-                std::fill(readLater.begin(), readLater.end(), true);
-                break;
-            default:
-                break;
-        }
-    }
-}
-
-}  // namespace
 
 IrGenerator::IrGenerator(uint64_t namespaceCount) : namespaceCount_(namespaceCount) {
     constants_.emplace_back();

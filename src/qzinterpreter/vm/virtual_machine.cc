@@ -9,7 +9,7 @@ namespace zv::siem::qzinterpreter {
 using utils::Dynamic;
 
 const OpcodeHandler kOpcodeHandlers[kOpcodeSlots] = {
-#define QZ_HANDLER_SLOT(code, name, operand, taken, left) &VirtualMachine::exec##name,
+#define QZ_HANDLER_SLOT(code, name, operand, taken, left, reads) &VirtualMachine::exec##name,
 #define QZ_GAP_SLOT(code) &VirtualMachine::execUnknownOpcode,
     QZ_OPCODES(QZ_HANDLER_SLOT, QZ_GAP_SLOT)
 #undef QZ_HANDLER_SLOT

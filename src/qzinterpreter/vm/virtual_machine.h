@@ -33,7 +33,7 @@ class VirtualMachine {
     static void callPluginProcedure(PluginProcedure& plugin, VmState& state, AbortTarget& abort);
 
     // The handler of each opcode, VirtualMachine::exec<Name>.
-#define QZ_DECLARE_HANDLER(code, name, operand, taken, left) \
+#define QZ_DECLARE_HANDLER(code, name, operand, taken, left, reads) \
     static void exec##name(const Instruction& instruction, VmState& state);
     QZ_OPCODES(QZ_DECLARE_HANDLER, QZ_OPCODE_IGNORE_GAP)
 #undef QZ_DECLARE_HANDLER

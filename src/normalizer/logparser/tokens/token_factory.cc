@@ -5,6 +5,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -99,6 +100,9 @@ constexpr TokenKind kTokenKinds[] = {
 };
 // clang-format on
 static_assert(std::size(kTokenKinds) == 31, "31 token kinds");
+// FORMAT may stand once in a graph: make finds it as the first row.
+constexpr const TokenKind& kFormatKind = kTokenKinds[0];
+static_assert(std::string_view(kFormatKind.keyword) == "FORMAT", "FORMAT is the first row");
 
 const TokenKind& tokenKind(const Dynamic::Dictionary& properties) {
     const Dynamic* token = properties.findValue(Dynamic::String("token"));
@@ -115,7 +119,7 @@ std::unique_ptr<TextParseTreeNode> make(const Dynamic::Dictionary& properties,
                                         const FormatCheck& formatOnceCheck,
                                         const FormulaProgramMaker& makeFormula, bool traced) {
     const TokenKind& kind = tokenKind(properties);
-    if (&kind == &kTokenKinds[0]) formatOnceCheck();
+    if (&kind == &kFormatKind) formatOnceCheck();
     return (traced ? kind.traced : kind.plain)(&properties, makeFormula);
 }
 
