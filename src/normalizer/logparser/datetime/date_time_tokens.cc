@@ -142,10 +142,11 @@ Dynamic syslogDateTimeValue(const char* begin, const char* end,
     if (!hasYear) {
         // Year completion reads the date in the clock's current year, shifts its wall clock and
         // gives it the receive year. Without a shift that is the date read in the receive year,
-        // one calendar conversion instead of three, whenever the date exists there: a date of
-        // the receive year exists in every year but for February 29, which goes the long way.
+        // one calendar conversion instead of three, whenever the date exists there (the unknown
+        // receive year 0 has none): a date of the receive year exists in every year but for
+        // February 29, which goes the long way. syslog_year_test.cc holds both ways to the rule.
         const int32_t receiveYear = context.receiveYear();
-        if (zone == 0 && delta == 0 && receiveYear != 0 && !(s.month == 1 && s.day == 29)) {
+        if (zone == 0 && delta == 0 && !(s.month == 1 && s.day == 29)) {
             DateTime value(DateTime::kInvalid, DateTime::kInvalid);
             value.assign(receiveYear, s.month, s.day, s.hour, s.minute, s.second, 0, offsetSeconds);
             if (value.isValid()) {
