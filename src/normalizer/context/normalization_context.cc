@@ -30,7 +30,7 @@ const Dynamic::String kExpectedFormatsKey("expected_datetime_formats");
 }  // namespace
 
 BasicNormalizationContext::BasicNormalizationContext(Dynamic::Dictionary& record)
-    : messageRecord_(record) {
+    : AbstractNormalizationContext(&lastSyslogRead_), messageRecord_(record) {
     const auto corrections = messageRecord_.find(kCorrectionsKey);
     if (corrections != messageRecord_.end() && corrections->value.kind() == Dynamic::DICTIONARY) {
         corrections_ = std::move(corrections->value.asDictionary());
