@@ -1,7 +1,8 @@
 // BasicNormalizationContext: the normalization context of an ordinary run, built on the runner's
 // stack for one message over its record (which must outlive the context). Construction moves a
 // "corrections" object out of the record and reads the receive year from "recv_time"; each
-// correction is read at its first use and kept. It keeps the last SYSLOG date-time a match read.
+// correction is read at its first use and kept. It keeps the last SYSLOG date-time a match read,
+// and hands out the plain XML reader's buffers it was given (which must outlive it; may be null).
 // The trace hooks do nothing.
 #pragma once
 
@@ -17,7 +18,8 @@ namespace zv::siem::utils {
 
 class BasicNormalizationContext : public normalizer::AbstractNormalizationContext {
   public:
-    explicit BasicNormalizationContext(Dynamic::Dictionary& record);
+    explicit BasicNormalizationContext(Dynamic::Dictionary& record,
+                                       normalizer::PlainXmlBuffers* plainXmlBuffers = nullptr);
 
     int64_t timeDelta() override;
     int64_t timeZone() override;

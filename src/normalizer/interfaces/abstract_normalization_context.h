@@ -17,6 +17,7 @@ namespace zv::siem::normalizer {
 namespace logparser::core {
 class LastSyslogRead;
 }
+class PlainXmlBuffers;
 
 class AbstractNormalizationContext {
   public:
@@ -51,15 +52,21 @@ class AbstractNormalizationContext {
     // (logparser/datetime/last_syslog_read.h), owned by the context; null when the context keeps
     // none, and every store then reads its text afresh.
     logparser::core::LastSyslogRead* lastSyslogRead() const noexcept { return lastSyslogRead_; }
+    // The plain XML reader's buffers (import/plain_xml_reader.h), owned by the runner that made
+    // the context and reused message after message; null when there are none, and each read then
+    // has its own.
+    PlainXmlBuffers* plainXmlBuffers() const noexcept { return plainXmlBuffers_; }
 
   protected:
     AbstractNormalizationContext() = default;
-    // The object must outlive the context.
-    explicit AbstractNormalizationContext(logparser::core::LastSyslogRead* lastSyslogRead) noexcept
-        : lastSyslogRead_(lastSyslogRead) {}
+    // The objects must outlive the context.
+    AbstractNormalizationContext(logparser::core::LastSyslogRead* lastSyslogRead,
+                                 PlainXmlBuffers* plainXmlBuffers) noexcept
+        : lastSyslogRead_(lastSyslogRead), plainXmlBuffers_(plainXmlBuffers) {}
 
   private:
     logparser::core::LastSyslogRead* lastSyslogRead_ = nullptr;
+    PlainXmlBuffers* plainXmlBuffers_ = nullptr;
 };
 
 }  // namespace zv::siem::normalizer
