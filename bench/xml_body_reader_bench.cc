@@ -23,24 +23,26 @@ const std::vector<std::string>& records() {
     return read;
 }
 
-Dynamic readRecord(const std::string& body) {
+// The buffers serve record after record, as the runner's serve message after message.
+Dynamic readRecord(const std::string& body, zv::siem::normalizer::PlainXmlBuffers& buffers) {
     Dynamic::Dictionary record;
-    return zv::siem::normalizer::parseXml(body.data(), body.size(), record, true);
+    return zv::siem::normalizer::parseXml(body.data(), body.size(), record, true, buffers);
 }
 
 void BM_ParseXmlWindowsEvents(benchmark::State& state) {
     const auto& bodies = records();
     if (bodies.empty()) return state.SkipWithError("Windows event records not found");
+    zv::siem::normalizer::PlainXmlBuffers buffers;
     uint64_t bytes = 0;
     for (const std::string& body : bodies) {
         bytes += body.size();
-        const Dynamic result = readRecord(body);
+        const Dynamic result = readRecord(body, buffers);
         if (result.kind() != Dynamic::DICTIONARY || !result.asDictionary().contains("$Event")) {
             return state.SkipWithError("a record did not read");
         }
     }
     for (auto _ : state) {
-        for (const std::string& body : bodies) benchmark::DoNotOptimize(readRecord(body));
+        for (const std::string& body : bodies) benchmark::DoNotOptimize(readRecord(body, buffers));
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * bodies.size()));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));

@@ -15,7 +15,9 @@ using zv::siem::utils::Dynamic;
 namespace {
 
 void readInto(const Dynamic::String& body, Dynamic::Dictionary target, bool trim) {
-    const Dynamic result = zv::siem::normalizer::parseXml(body, target, trim);
+    // Buffers that serve every input, as the runner's serve every message.
+    static zv::siem::normalizer::PlainXmlBuffers buffers;
+    const Dynamic result = zv::siem::normalizer::parseXml(body, target, trim, buffers);
     if (result.kind() == Dynamic::DICTIONARY) {
         std::string written;
         zv::siem::utils::writeCompactJson(result, written);

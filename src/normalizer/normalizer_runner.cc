@@ -65,7 +65,7 @@ NormalizationStatus normalizeWith(NormalizerRunner& runner, Dynamic::Dictionary&
     // The type is read before anything else can write "mime".
     const MessageType type = runner.messageTypeOf(mime->asString());
 
-    Context context(record, contextArguments...);
+    Context context(record, contextArguments..., &runner.plainXmlBuffers);
     if (!runner.normalizerSet.normalize(body, type, context, Dynamic::String())) {
         return NormalizationStatus::NotNormalized;
     }

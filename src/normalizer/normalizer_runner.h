@@ -1,8 +1,9 @@
 // NormalizerRunner: turns one message record, in place, into a normalized event and says how that
-// went. It owns the NormalizerSet built from the loaded rules and the taxonomy version; the
-// tracing runner also owns a trace sink and writes one line per message to its stream (an empty
-// line when nothing traced). The record belongs to the caller; the runner is move-only and
-// single-threaded, and exceptions of the normalization pass through it.
+// went. It owns the NormalizerSet built from the loaded rules, the taxonomy version and what the
+// readers reuse from message to message; the tracing runner also owns a trace sink and writes one
+// line per message to its stream (an empty line when nothing traced). The record belongs to the
+// caller; the runner is move-only and single-threaded, and exceptions of the normalization pass
+// through it.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <mutex>
 #include <ostream>
 
+#include "normalizer/import/plain_xml_reader.h"
 #include "normalizer/interfaces/message_type.h"
 #include "normalizer/rules/load_rules.h"
 #include "normalizer/rules/normalizer_set.h"
@@ -63,12 +65,15 @@ class NormalizerRunner {
         return normalize_(*this, record, &body);
     }
 
-    // Destroyed in reverse order: the trace sink, the taxonomy texts, the set.
+    // Destroyed in reverse order: the XML buffers, the trace sink, the taxonomy texts, the set.
     NormalizerSet normalizerSet;
     utils::Dynamic::String taxonomyVersion;
     // The same text as the value every event gets, made once.
     utils::Dynamic taxonomyValue;
     std::unique_ptr<TraceSink> traceSink;  // null in the basic runner
+    // Handed to the context of every message: the XML bodies of this runner, and of no other,
+    // reuse them.
+    PlainXmlBuffers plainXmlBuffers;
 
     // messageTypeFromMime, remembered for the last MIME text: the messages of a run nearly always
     // share one.

@@ -29,8 +29,9 @@ const Dynamic::String kExpectedFormatsKey("expected_datetime_formats");
 
 }  // namespace
 
-BasicNormalizationContext::BasicNormalizationContext(Dynamic::Dictionary& record)
-    : messageRecord_(record) {
+BasicNormalizationContext::BasicNormalizationContext(Dynamic::Dictionary& record,
+                                                     normalizer::PlainXmlBuffers* plainXmlBuffers)
+    : AbstractNormalizationContext(&lastSyslogRead_, plainXmlBuffers), messageRecord_(record) {
     const auto corrections = messageRecord_.find(kCorrectionsKey);
     if (corrections != messageRecord_.end() && corrections->value.kind() == Dynamic::DICTIONARY) {
         corrections_ = std::move(corrections->value.asDictionary());

@@ -1,7 +1,9 @@
 // BasicNormalizationContext: the normalization context of an ordinary run, built on the runner's
 // stack for one message over its record (which must outlive the context). Construction moves a
 // "corrections" object out of the record and reads the receive year from "recv_time"; each
-// correction is read at its first use and kept. The trace hooks do nothing.
+// correction is read at its first use and kept. It keeps the last SYSLOG date-time a match read,
+// and hands out the plain XML reader's buffers it was given (which must outlive it; may be null).
+// The trace hooks do nothing.
 #pragma once
 
 #include <cstdint>
@@ -9,13 +11,15 @@
 #include <vector>
 
 #include "normalizer/interfaces/abstract_normalization_context.h"
+#include "normalizer/logparser/datetime/last_syslog_read.h"
 #include "values/dynamic.h"
 
 namespace zv::siem::utils {
 
 class BasicNormalizationContext : public normalizer::AbstractNormalizationContext {
   public:
-    explicit BasicNormalizationContext(Dynamic::Dictionary& record);
+    explicit BasicNormalizationContext(Dynamic::Dictionary& record,
+                                       normalizer::PlainXmlBuffers* plainXmlBuffers = nullptr);
 
     int64_t timeDelta() override;
     int64_t timeZone() override;
@@ -42,6 +46,7 @@ class BasicNormalizationContext : public normalizer::AbstractNormalizationContex
     std::vector<int32_t> parsedFormats_;
     const std::vector<int32_t>* formatsInUse_ = nullptr;
     int32_t recvYear_ = 0;
+    normalizer::logparser::core::LastSyslogRead lastSyslogRead_;
 };
 
 // The id 1 to 12 of a date-time layout name ("DATETIME_SYSLOG", ...), byte-exact; 0 otherwise.

@@ -2,9 +2,10 @@
 
 namespace zv::siem::utils {
 
-TracingNormalizationContext::TracingNormalizationContext(Dynamic::Dictionary& record,
-                                                         std::ostream& traceStream)
-    : BasicNormalizationContext(record), traceStream_(traceStream) {}
+TracingNormalizationContext::TracingNormalizationContext(
+    Dynamic::Dictionary& record, std::ostream& traceStream,
+    normalizer::PlainXmlBuffers* plainXmlBuffers)
+    : BasicNormalizationContext(record, plainXmlBuffers), traceStream_(traceStream) {}
 
 void TracingNormalizationContext::traceMatched(int64_t id, const char* begin, const char* position,
                                                const int64_t* childIdsFirst,

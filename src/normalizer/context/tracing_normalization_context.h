@@ -12,7 +12,8 @@ namespace zv::siem::utils {
 
 class TracingNormalizationContext : public BasicNormalizationContext {
   public:
-    TracingNormalizationContext(Dynamic::Dictionary& record, std::ostream& traceStream);
+    TracingNormalizationContext(Dynamic::Dictionary& record, std::ostream& traceStream,
+                                normalizer::PlainXmlBuffers* plainXmlBuffers = nullptr);
 
     void traceMatched(int64_t id, const char* begin, const char* position,
                       const int64_t* childIdsFirst, const int64_t* childIdsLast) override;

@@ -1,5 +1,6 @@
 #include "normalizer/import/field_import.h"
 
+#include <optional>
 #include <utility>
 
 #include "normalizer/import/eventlog_fields.h"
@@ -103,7 +104,11 @@ bool importEventLogFields(const Dynamic::String& body, AbstractNormalizationCont
 
 bool importXmlFields(const Dynamic::String& body, AbstractNormalizationContext& context) {
     Dynamic::Dictionary& record = context.record();
-    Dynamic result = parseXml(body, record, true);
+    // A context made outside a runner may bring no buffers: this read then has its own.
+    std::optional<PlainXmlBuffers> own;
+    PlainXmlBuffers* buffers = context.plainXmlBuffers();
+    if (buffers == nullptr) buffers = &own.emplace();
+    Dynamic result = parseXml(body, record, true, *buffers);
     if (result.kind() != Dynamic::DICTIONARY) return false;
     // The reader moved the record's entries into the result; the nodes themselves move with
     // them, so references into the record held by a running outer formula stay valid.

@@ -102,16 +102,17 @@ struct Attribute {
     std::string value;
 };
 
-// The reader's buffers, kept from document to document on each thread with the memory they
-// grew to: a decoded text, the attributes of the tag being read, a key put together.
+// The reader's buffers (plain_xml_reader.h): a decoded text, the attributes of the tag being
+// read, a key put together, the last namespace name found plain.
 struct ReaderBuffers {
     std::string decoded;
     std::vector<Attribute> declarations;
     std::vector<Attribute> others;
     std::string key;
+    std::string lastPlainNamespace;
 
     uint64_t bytes() const {
-        uint64_t total = decoded.capacity() + key.capacity() +
+        uint64_t total = decoded.capacity() + key.capacity() + lastPlainNamespace.capacity() +
                          (declarations.capacity() + others.capacity()) * sizeof(Attribute);
         for (const Attribute& attribute : declarations) total += attribute.value.capacity();
         for (const Attribute& attribute : others) total += attribute.value.capacity();
@@ -123,12 +124,11 @@ struct ReaderBuffers {
         std::vector<Attribute>().swap(declarations);
         std::vector<Attribute>().swap(others);
         std::string().swap(key);
+        std::string().swap(lastPlainNamespace);
     }
 };
 
 constexpr uint64_t kKeptBufferBytes = 1 << 20;
-
-thread_local ReaderBuffers buffers;
 
 // A recursive descent over the document that gives up, returning false, at the first thing that
 // is not plain. Texts are decoded into one reused buffer.
@@ -141,7 +141,8 @@ class PlainReader {
           decoded_(buffers.decoded),
           declarations_(buffers.declarations),
           others_(buffers.others),
-          key_(buffers.key) {}
+          key_(buffers.key),
+          lastPlainNamespace_(buffers.lastPlainNamespace) {}
 
     // The whole document: the prolog, the root element (its name and dictionary), and nothing
     // but blanks after it.
@@ -384,19 +385,16 @@ class PlainReader {
 
     // A namespace name the library takes without a word: a URI with a scheme, and not one of the
     // two names reserved for the xml and xmlns prefixes.
-    static bool isPlainNamespace(const std::string& uri) {
+    bool isPlainNamespace(const std::string& uri) {
         if (uri.empty() || uri == "http://www.w3.org/XML/1998/namespace" ||
             uri == "http://www.w3.org/2000/xmlns/") {
             return false;
         }
-        // Documents of a run mostly declare the same namespace: the last one found plain is
-        // remembered.
-        thread_local std::string lastPlain;
-        if (uri == lastPlain) return true;
+        if (uri == lastPlainNamespace_) return true;
         xmlURIPtr parsed = xmlParseURI(uri.c_str());
         const bool absolute = parsed != nullptr && parsed->scheme != nullptr;
         if (parsed != nullptr) xmlFreeURI(parsed);
-        if (absolute) lastPlain = uri;
+        if (absolute) lastPlainNamespace_ = uri;
         return absolute;
     }
 
@@ -522,11 +520,24 @@ class PlainReader {
     size_t declarationCount_ = 0;
     size_t otherCount_ = 0;
     std::string& key_;
+    std::string& lastPlainNamespace_;
 };
 
 }  // namespace
 
-bool readPlainXml(const char* data, uint64_t length, Dynamic::Dictionary& target, bool trim) {
+// The header names the buffers without their layout.
+struct PlainXmlBuffers::Held : ReaderBuffers {};
+
+PlainXmlBuffers::PlainXmlBuffers() : held_(std::make_unique<Held>()) {}
+PlainXmlBuffers::PlainXmlBuffers(PlainXmlBuffers&&) noexcept = default;
+PlainXmlBuffers& PlainXmlBuffers::operator=(PlainXmlBuffers&&) noexcept = default;
+PlainXmlBuffers::~PlainXmlBuffers() = default;
+
+uint64_t PlainXmlBuffers::bytes() const { return held_->bytes(); }
+
+bool readPlainXml(const char* data, uint64_t length, Dynamic::Dictionary& target, bool trim,
+                  PlainXmlBuffers& kept) {
+    ReaderBuffers& buffers = *kept.held_;
     std::string_view rootName;
     Dynamic::Dictionary root;
     const bool plain = PlainReader(data, length, trim, buffers).read(rootName, root);
@@ -537,7 +548,5 @@ bool readPlainXml(const char* data, uint64_t length, Dynamic::Dictionary& target
     addXmlElement(target, key, std::move(root));
     return true;
 }
-
-uint64_t plainXmlKeptBytes() { return buffers.bytes(); }
 
 }  // namespace zv::siem::normalizer

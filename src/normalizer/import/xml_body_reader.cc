@@ -156,17 +156,19 @@ void initLibrary() {
 
 }  // namespace
 
-Dynamic parseXml(const Dynamic::String& body, Dynamic::Dictionary& target, bool trim) {
-    return parseXml(body.data(), body.length(), target, trim);
+Dynamic parseXml(const Dynamic::String& body, Dynamic::Dictionary& target, bool trim,
+                 PlainXmlBuffers& buffers) {
+    return parseXml(body.data(), body.length(), target, trim, buffers);
 }
 
-Dynamic parseXml(const char* data, uint64_t length, Dynamic::Dictionary& target, bool trim) {
+Dynamic parseXml(const char* data, uint64_t length, Dynamic::Dictionary& target, bool trim,
+                 PlainXmlBuffers& buffers) {
     // The library takes the length as an int: a longer body is not handed to it at all, and an
     // empty one has nothing to read.
     if (length == 0 || length > static_cast<uint64_t>(INT_MAX)) return Dynamic(std::move(target));
     // Most bodies are plain documents, which are read without the library at a small part of its
     // cost and with the same result.
-    if (readPlainXml(data, length, target, trim)) return Dynamic(std::move(target));
+    if (readPlainXml(data, length, target, trim, buffers)) return Dynamic(std::move(target));
     return parseXmlWithLibrary(data, length, target, trim);
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "normalizer/import/plain_xml_reader.h"
 #include "normalizer/import/xml_fields.h"
 #include "values/dynamic.h"
 
@@ -18,11 +19,11 @@ namespace zv::siem::normalizer {
 // destroyed. NIL: an exception stopped the read and its text went to standard error; the target
 // keeps what the walk had added.
 utils::Dynamic parseXml(const utils::Dynamic::String& body, utils::Dynamic::Dictionary& target,
-                        bool trim);
+                        bool trim, PlainXmlBuffers& buffers);
 utils::Dynamic parseXml(const char* data, uint64_t length, utils::Dynamic::Dictionary& target,
-                        bool trim);
+                        bool trim, PlainXmlBuffers& buffers);
 // The same through the library's pull reader whatever the document; parseXml reads plain
-// documents without it (plain_xml_reader.h) and gives the same.
+// documents without it (plain_xml_reader.h, with the buffers given) and gives the same.
 utils::Dynamic parseXmlWithLibrary(const char* data, uint64_t length,
                                    utils::Dynamic::Dictionary& target, bool trim);
 

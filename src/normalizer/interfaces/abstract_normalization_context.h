@@ -2,7 +2,9 @@
 // parser, the formula run and the plugins reach the message's record, its corrections and the trace
 // output. One context serves one message and the sub-messages normalized inside it; it is neither
 // copied nor moved, and the record it hands out must outlive it. Implementations fill their caches
-// on first use, so even the readers are non-const.
+// on first use, so even the readers are non-const. What a reader keeps between calls to save work
+// is reached through the context too, never kept per thread, so that two contexts never see each
+// other's.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +13,11 @@
 #include "values/dynamic.h"
 
 namespace zv::siem::normalizer {
+
+namespace logparser::core {
+class LastSyslogRead;
+}
+class PlainXmlBuffers;
 
 class AbstractNormalizationContext {
   public:
@@ -41,8 +48,25 @@ class AbstractNormalizationContext {
     virtual void traceEndMatched(int64_t id) = 0;
     virtual void traceNotMatched(int64_t id) = 0;
 
+    // The SYSLOG date-time that the last match read, for the store that follows it
+    // (logparser/datetime/last_syslog_read.h), owned by the context; null when the context keeps
+    // none, and every store then reads its text afresh.
+    logparser::core::LastSyslogRead* lastSyslogRead() const noexcept { return lastSyslogRead_; }
+    // The plain XML reader's buffers (import/plain_xml_reader.h), owned by the runner that made
+    // the context and reused message after message; null when there are none, and each read then
+    // has its own.
+    PlainXmlBuffers* plainXmlBuffers() const noexcept { return plainXmlBuffers_; }
+
   protected:
     AbstractNormalizationContext() = default;
+    // The objects must outlive the context.
+    AbstractNormalizationContext(logparser::core::LastSyslogRead* lastSyslogRead,
+                                 PlainXmlBuffers* plainXmlBuffers) noexcept
+        : lastSyslogRead_(lastSyslogRead), plainXmlBuffers_(plainXmlBuffers) {}
+
+  private:
+    logparser::core::LastSyslogRead* lastSyslogRead_ = nullptr;
+    PlainXmlBuffers* plainXmlBuffers_ = nullptr;
 };
 
 }  // namespace zv::siem::normalizer

@@ -47,10 +47,12 @@ class LibraryReports {
 };
 
 // Whether the plain reader took the document; when it did, the result must be the library's.
-bool takenAndSameAsTheLibrary(const std::string& body, std::string_view target, bool trim) {
+// The buffers serve document after document, as the runner's do.
+bool takenAndSameAsTheLibrary(const std::string& body, std::string_view target, bool trim,
+                              PlainXmlBuffers& buffers) {
     Dynamic::Dictionary plain = targetOf(target);
     const std::string before = toJson(plain);
-    if (!readPlainXml(body.data(), body.size(), plain, trim)) {
+    if (!readPlainXml(body.data(), body.size(), plain, trim, buffers)) {
         EXPECT_EQ(toJson(plain), before) << "a refused document changed the target: " << body;
         return false;
     }
@@ -154,13 +156,14 @@ const PlainCase kCases[] = {
 };
 
 TEST(PlainXmlReaderTest, TakesPlainDocumentsAndGivesWhatTheLibraryGives) {
+    PlainXmlBuffers buffers;
     for (const PlainCase& c : kCases) {
         SCOPED_TRACE(c.what);
         for (const bool trim : {true, false}) {
-            EXPECT_EQ(takenAndSameAsTheLibrary(c.body, "{}", trim), c.plain);
+            EXPECT_EQ(takenAndSameAsTheLibrary(c.body, "{}", trim, buffers), c.plain);
         }
         // A target that already holds the root's field turns it into a list.
-        takenAndSameAsTheLibrary(c.body, R"({"$a":1,"$r":[1],"x":2})", true);
+        takenAndSameAsTheLibrary(c.body, R"({"$a":1,"$r":[1],"x":2})", true, buffers);
     }
 }
 
@@ -249,12 +252,14 @@ class DocumentMaker {
 
 TEST(PlainXmlReaderTest, GeneratedDocumentsGiveWhatTheLibraryGives) {
     DocumentMaker maker(1678);
+    PlainXmlBuffers buffers;
     int taken = 0;
     const int total = 4000;
     for (int i = 0; i < total; ++i) {
         const std::string body = maker.document();
         SCOPED_TRACE(body);
-        if (takenAndSameAsTheLibrary(body, i % 7 == 0 ? R"({"$a":"old"})" : "{}", i % 5 != 0)) {
+        if (takenAndSameAsTheLibrary(body, i % 7 == 0 ? R"({"$a":"old"})" : "{}", i % 5 != 0,
+                                     buffers)) {
             ++taken;
         }
     }
@@ -267,13 +272,15 @@ TEST(PlainXmlReaderTest, GivesBackTheBuffersOfAHugeDocument) {
     // A 4 MB text and a 4 MB attribute value grow the reused buffers; the next document must not
     // find them still that large.
     const std::string huge(4 << 20, 'x');
+    PlainXmlBuffers buffers;
     for (const std::string& body : {"<a>" + huge + "&amp;</a>", "<a b='" + huge + "&amp;'/>"}) {
         Dynamic::Dictionary target;
-        ASSERT_TRUE(readPlainXml(body.data(), body.size(), target, false));
-        EXPECT_LT(plainXmlKeptBytes(), uint64_t{1} << 20);
+        ASSERT_TRUE(readPlainXml(body.data(), body.size(), target, false, buffers));
+        EXPECT_LT(buffers.bytes(), uint64_t{1} << 20);
         const std::string small = "<a b='c&amp;'>d&amp;</a>";
-        ASSERT_TRUE(readPlainXml(small.data(), small.size(), target, false));
-        EXPECT_LT(plainXmlKeptBytes(), uint64_t{1} << 20);
+        ASSERT_TRUE(readPlainXml(small.data(), small.size(), target, false, buffers));
+        EXPECT_GT(buffers.bytes(), 0u);
+        EXPECT_LT(buffers.bytes(), uint64_t{1} << 20);
     }
 }
 

@@ -34,7 +34,8 @@ std::string toJson(const Dynamic& value) {
 // Reads the body into a target that starts as the given JSON object.
 Dynamic readXml(std::string_view body, std::string_view target = "{}", bool trim = true) {
     Dynamic record = fromJson(target);
-    return parseXml(body.data(), body.size(), record.asDictionary(), trim);
+    PlainXmlBuffers buffers;
+    return parseXml(body.data(), body.size(), record.asDictionary(), trim, buffers);
 }
 
 struct XmlCase {
@@ -106,7 +107,8 @@ TEST(XmlBodyReaderTest, TrimsOnlyTheFourBlanks) {
 
 TEST(XmlBodyReaderTest, TheStringFormReadsTheWholeText) {
     Dynamic::Dictionary target;
-    const Dynamic result = parseXml(Dynamic::String("<a>t</a>"), target, true);
+    PlainXmlBuffers buffers;
+    const Dynamic result = parseXml(Dynamic::String("<a>t</a>"), target, true, buffers);
     EXPECT_EQ(result, fromJson(R"({"$a":{"!":"t"}})")) << toJson(result);
 }
 
@@ -199,9 +201,10 @@ TEST(XmlBodyReaderTest, SurvivesDeepNesting) {
 TEST(XmlBodyReaderTest, ALengthBeyondIntIsNotHandedToTheLibrary) {
     // The bytes past the text are never read: the library is not called at all.
     const std::string body = "<a>t</a>";
+    PlainXmlBuffers buffers;
     for (uint64_t length : {uint64_t{INT_MAX} + 1, uint64_t{UINT32_MAX} + 9, UINT64_MAX}) {
         Dynamic record = fromJson(R"({"m":"x"})");
-        const Dynamic result = parseXml(body.data(), length, record.asDictionary(), true);
+        const Dynamic result = parseXml(body.data(), length, record.asDictionary(), true, buffers);
         EXPECT_EQ(result, fromJson(R"({"m":"x"})")) << length << ": " << toJson(result);
     }
 }

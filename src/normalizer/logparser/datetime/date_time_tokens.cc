@@ -3,12 +3,12 @@
 #include "normalizer/logparser/datetime/date_time_tokens.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "normalizer/logparser/datetime/clock.h"
 #include "normalizer/logparser/datetime/date_time_builder.h"
 #include "normalizer/logparser/datetime/date_time_corrections.h"
 #include "normalizer/logparser/datetime/date_time_readers.h"
+#include "normalizer/logparser/datetime/last_syslog_read.h"
 
 namespace zv::siem::normalizer::logparser::core {
 
@@ -53,51 +53,6 @@ int64_t coveredLength(Result result, const DateTimeReaderState& s) {
     return static_cast<int32_t>(result) != 0 ? s.length : -1;
 }
 
-// The last SYSLOG date-time that a match recognized, kept so that the store of the same text,
-// which follows the match on the walk's path, takes its fields instead of reading it again. The
-// reader decides nothing on bytes past those it covers, so reading the covered bytes alone gives
-// the same fields. The bytes are kept too and compared, so a text at the same address with other
-// bytes (a later message) is read afresh.
-class LastSyslogRead {
-  public:
-    void keep(const char* begin, SyslogReadResult result, const DateTimeReaderState& state) {
-        const auto length = static_cast<size_t>(state.length);
-        if (result == SyslogReadResult::NotRecognized || length > sizeof bytes_) {
-            length_ = kNone;
-            return;
-        }
-        std::memcpy(bytes_, begin, length);
-        length_ = length;
-        result_ = result;
-        state_ = state;
-        begin_ = begin;
-    }
-    // The result for exactly the text [begin, end) when it is the one kept; the state's zone
-    // letters then point into that text.
-    bool take(const char* begin, const char* end, SyslogReadResult& result,
-              DateTimeReaderState& state) const {
-        const auto length = static_cast<size_t>(end - begin);
-        if (length != length_ || std::memcmp(bytes_, begin, length) != 0) return false;
-        result = result_;
-        state = state_;
-        if (state_.zoneBegin != nullptr) {
-            state.zoneBegin = begin + (state_.zoneBegin - begin_);
-            state.zoneEnd = begin + (state_.zoneEnd - begin_);
-        }
-        return true;
-    }
-
-  private:
-    static constexpr size_t kNone = ~size_t{0};
-    char bytes_[48];
-    size_t length_ = kNone;
-    SyslogReadResult result_ = SyslogReadResult::NotRecognized;
-    DateTimeReaderState state_;
-    const char* begin_ = nullptr;
-};
-
-thread_local LastSyslogRead lastSyslogRead;
-
 }  // namespace
 
 bool expectsDatetimeFormat(AbstractNormalizationContext& context, DatetimeFormat format) {
@@ -108,9 +63,13 @@ bool expectsDatetimeFormat(AbstractNormalizationContext& context, DatetimeFormat
 // SYSLOG
 
 int64_t DateTimeSyslogToken::recognize(const char* begin, const char* end) {
+    return recognizeSyslogKeeping(begin, end, nullptr);
+}
+
+int64_t recognizeSyslogKeeping(const char* begin, const char* end, LastSyslogRead* keep) {
     DateTimeReaderState s{};
     const SyslogReadResult result = parseSyslogDateTime(s, begin, end);
-    lastSyslogRead.keep(begin, result, s);
+    if (keep != nullptr) keep->keep(begin, result, s);
     return coveredLength(result, s);
 }
 
@@ -123,7 +82,10 @@ Dynamic syslogDateTimeValue(const char* begin, const char* end,
                             AbstractNormalizationContext& context, const Clock& clock) {
     DateTimeReaderState s{};
     SyslogReadResult result;
-    if (!lastSyslogRead.take(begin, end, result, s)) result = parseSyslogDateTime(s, begin, end);
+    const LastSyslogRead* kept = context.lastSyslogRead();
+    if (kept == nullptr || !kept->take(begin, end, result, s)) {
+        result = parseSyslogDateTime(s, begin, end);
+    }
     if (result == SyslogReadResult::NotRecognized) return {};
     const bool hasYear = result <= SyslogReadResult::YearNoZone;
     const bool letters = result == SyslogReadResult::YearZoneLetters ||
@@ -142,10 +104,11 @@ Dynamic syslogDateTimeValue(const char* begin, const char* end,
     if (!hasYear) {
         // Year completion reads the date in the clock's current year, shifts its wall clock and
         // gives it the receive year. Without a shift that is the date read in the receive year,
-        // one calendar conversion instead of three, whenever the date exists there: a date of
-        // the receive year exists in every year but for February 29, which goes the long way.
+        // one calendar conversion instead of three, whenever the date exists there (the unknown
+        // receive year 0 has none): a date of the receive year exists in every year but for
+        // February 29, which goes the long way. syslog_year_test.cc holds both ways to the rule.
         const int32_t receiveYear = context.receiveYear();
-        if (zone == 0 && delta == 0 && receiveYear != 0 && !(s.month == 1 && s.day == 29)) {
+        if (zone == 0 && delta == 0 && !(s.month == 1 && s.day == 29)) {
             DateTime value(DateTime::kInvalid, DateTime::kInvalid);
             value.assign(receiveYear, s.month, s.day, s.hour, s.minute, s.second, 0, offsetSeconds);
             if (value.isValid()) {

@@ -3,7 +3,8 @@
 // expected formats, and stores a DATETIME (or NIL) under its "reference", overwriting the entry.
 // Each class's static `value` builds the value of a text that begins with its layout, applying the
 // message's corrections (time zone, time delta, zone names; for SYSLOG also year completion); the
-// datetime plugins reuse them. Text after the layout is ignored. Tokens hold no per-message state.
+// datetime plugins reuse them. Text after the layout is ignored. Tokens hold no per-message state:
+// what a SYSLOG match read for its store is kept in the context.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,11 @@
 namespace zv::siem::normalizer::logparser::core {
 
 class Clock;
+class LastSyslogRead;
+
+// DateTimeSyslogToken::recognize that also keeps what it read, when keep is not null, for the
+// store of the same text that follows the match (last_syslog_read.h).
+int64_t recognizeSyslogKeeping(const char* begin, const char* end, LastSyslogRead* keep);
 
 // True when the context lists the format among the message's expected date-time formats.
 bool expectsDatetimeFormat(AbstractNormalizationContext& context, DatetimeFormat format);
@@ -34,7 +40,12 @@ class DateTimeToken : public TextParseTreeNode {
     MatchResult match(const char* begin, const char* end,
                       AbstractNormalizationContext& context) const override {
         if (!expectsDatetimeFormat(context, Format)) return {false, begin};
-        const int64_t length = Token::recognize(begin, end);
+        int64_t length;
+        if constexpr (Format == SYSLOG) {
+            length = recognizeSyslogKeeping(begin, end, context.lastSyslogRead());
+        } else {
+            length = Token::recognize(begin, end);
+        }
         if (length < 0) return {false, begin};
         return {true, begin + length};
     }

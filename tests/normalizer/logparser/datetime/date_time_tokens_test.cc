@@ -323,48 +323,77 @@ TEST(DateTimeTokens, SyslogYearCompletionAroundTheNewYear) {
     }
 }
 
-// The store of a SYSLOG date-time takes the fields its match read: the value of the covered bytes
-// is the one a fresh read gives, also when the matched buffer holds other bytes by the store.
+// The store of a SYSLOG date-time takes what the match before it read, kept in the context, when
+// it is given the same bytes; any other text is read afresh. Each text is matched in a buffer that
+// then takes the next text of the table, which differs from it in one byte (at every position,
+// in turn to a digit, a letter, a blank and a sign), and the stores that follow read the buffer
+// as far as either text's match reached and to its end; a text is also stored from a copy after
+// the matched buffer took the next text. Every value must be the one a context that matched
+// nothing gives.
 TEST(DateTimeTokens, SyslogStoreAfterMatchGivesTheFreshValue) {
-    Dynamic::Dictionary record = recordFromJson(R"({"corrections":{"time_zone":"+02:00"}})");
-    BasicNormalizationContext context(record);
-    const auto value = [&](const char* begin, const char* end) {
-        return valueText(syslogDateTimeValue(begin, end, context, june2020()));
+    const FixedClock clock(utcSeconds(2021, 1, 1, 12));
+    const char* const corrections = R"({"corrections":{"time_zone":7200},"recv_time":"2015"})";
+    const auto fresh = [&](const std::string& buffer, int64_t length) {
+        Dynamic::Dictionary record = recordFromJson(corrections);
+        BasicNormalizationContext context(record);
+        return valueText(
+            syslogDateTimeValue(buffer.data(), buffer.data() + length, context, clock));
     };
+    // The bytes of a text that a match covers; -1 when it is not recognized.
     const auto covered = [](const std::string& text) {
         return DateTimeSyslogToken::recognize(text.data(), text.data() + text.size());
     };
-    // A read with nothing kept: the last match recognized nothing.
-    const auto fresh = [&](const std::string& text, int64_t length) {
-        covered("no date");
-        return value(text.data(), text.data() + length);
+    // Texts of every kind the reader tells apart: with and without a year, zone letters, a
+    // numeric offset, none; fractions of a second; and each with text after it.
+    const std::string bases[] = {
+        "Mar 12 10:11:12 host",        "Dec 31 2019 23:59:59.123 MSK x", "Jan  2 00:00:00+03:00 x",
+        "Feb 28 2020 10:11:12-0330 y", "Apr  1 01:02:03 MSK rest",       "Jul  4 2021 04:05:06 z",
     };
-    // Pairs of texts of one length whose covered bytes differ.
-    const std::pair<std::string, std::string> cases[] = {
-        {"Mar 12 10:11:12 host", "Apr 12 10:11:12 host"},
-        {"Mar 12 10:11:12 UTC rest", "Mar 12 10:11:13 CET rest"},
-        {"Dec 31 2019 23:59:59.123 x", "Dec 31 2018 23:59:59.123 x"},
-        {"Jan  2 00:00:00+03:00 x", "Jan  2 00:00:00-03:00 x"},
-    };
-    for (const auto& [first, second] : cases) {
-        SCOPED_TRACE(first);
-        const int64_t firstLength = covered(first);
-        const int64_t secondLength = covered(second);
-        const std::string firstFresh = fresh(first, firstLength);
-        const std::string secondFresh = fresh(second, secondLength);
-        ASSERT_GT(firstLength, 0);
-        ASSERT_GT(secondLength, 0);
+    std::vector<std::string> table;
+    for (const std::string& base : bases) {
+        for (size_t position = 0; position < base.size(); ++position) {
+            for (const char byte : {'7', 'M', ' ', '+'}) {
+                if (base[position] == byte) continue;
+                table.push_back(base);
+                table.push_back(base);
+                table.back()[position] = byte;
+            }
+        }
+    }
+    const DateTimeSyslogToken token(nullptr);
+    int checked = 0;
+    for (size_t i = 0; i + 1 < table.size(); ++i) {
+        const std::string& first = table[i];
+        const std::string& next = table[i + 1];
+        SCOPED_TRACE("'" + first + "' then '" + next + "'");
+        Dynamic::Dictionary record = recordFromJson(corrections);
+        BasicNormalizationContext context(record);
+        const auto store = [&](const std::string& buffer, int64_t length) {
+            return valueText(
+                syslogDateTimeValue(buffer.data(), buffer.data() + length, context, clock));
+        };
 
         std::string buffer = first;
-        ASSERT_EQ(covered(buffer), firstLength);
-        EXPECT_EQ(value(buffer.data(), buffer.data() + firstLength), firstFresh);
-        ASSERT_EQ(covered(buffer), firstLength);
-        EXPECT_EQ(value(first.data(), first.data() + firstLength), firstFresh);
+        token.match(buffer.data(), buffer.data() + buffer.size(), context);
+        buffer = next;  // the same address: the buffer's capacity holds either text
+        for (const int64_t length :
+             {covered(first), covered(next), static_cast<int64_t>(next.size())}) {
+            if (length <= 0) continue;
+            EXPECT_EQ(store(buffer, length), fresh(buffer, length)) << "length " << length;
+            ++checked;
+        }
 
-        ASSERT_EQ(covered(buffer), firstLength);
-        buffer.replace(0, buffer.size(), second);
-        EXPECT_EQ(value(buffer.data(), buffer.data() + secondLength), secondFresh);
+        // The zone letters come from the text being stored, not from the matched buffer.
+        const int64_t length = covered(first);
+        if (length <= 0) continue;
+        buffer = first;
+        token.match(buffer.data(), buffer.data() + buffer.size(), context);
+        const std::string copy = first;
+        buffer = next;
+        EXPECT_EQ(store(copy, length), fresh(copy, length));
+        ++checked;
     }
+    EXPECT_GT(checked, 1000);
 }
 
 TEST(DateTimeTokens, MatchOnlyWhenTheFormatIsExpected) {
