@@ -486,6 +486,37 @@ TEST(ToolDescriptorTest, NoticesEventsAndStatisticsKeepTheirOrderOnOneDescriptor
     std::remove(inFile.c_str());
 }
 
+TEST(ToolDescriptorTest, TheXmlLibrarysReportsKeepTheirPlaceAmongTheEvents) {
+    // A broken XML body between two good ones: the library's lines stand between the two events
+    // when both streams share one file, worded as when standard error is a file of its own.
+    const std::string good = linesOf(readFile(examplePath("xml/messages.jsonl")))[0] + "\n";
+    const std::string event = linesOf(readFile(examplePath("xml/events.jsonl")))[0] + "\n";
+    const std::string input = good +
+                              R"({"mime":"text/xml","body":"<a><b></a>"})"
+                              "\n" +
+                              good;
+    ToolSetup setup;
+    setup.args = {examplePath("xml/rules.json")};
+    const FileRun apart = runWithFiles(setup, input);
+    EXPECT_EQ(apart.out, event + event);
+    EXPECT_EQ(apart.err,
+              "Entity: line 1: parser error : Opening and ending tag mismatch: b line 1 and a\n"
+              "<a><b></a>\n"
+              "          ^\n");
+    const std::string shared = tempPath("shared");
+    const std::string inFile = tempPath("in");
+    writeFile(inFile, input);
+    setup.in = openPath(inFile, O_RDONLY);
+    setup.out = openPath(shared, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND);
+    setup.err = setup.out;
+    EXPECT_EQ(waitTool(startTool(setup)).status, 0);
+    ::close(setup.in);
+    ::close(setup.out);
+    EXPECT_EQ(readFile(shared), event + apart.err + event);
+    std::remove(shared.c_str());
+    std::remove(inFile.c_str());
+}
+
 // The example messages, `count` of them, each with its own "uuid" and a "pad" member that reaches
 // its event: mostly short, some of a few kilobytes, and every twentieth longer than PIPE_BUF.
 std::string paddedMessages(const std::string& name, int count) {
