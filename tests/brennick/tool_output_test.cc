@@ -465,25 +465,32 @@ TEST(ToolStopSignalTest, StopsAToolWaitingForInput) {
     }
 }
 
-TEST(ToolDescriptorTest, NoticesEventsAndStatisticsKeepTheirOrderOnOneDescriptor) {
-    const std::vector<std::string> lines = linesOf(messages());
-    const std::vector<std::string> eventLines = linesOf(events());
+// What a run writes with standard output and standard error on one file, as `2>&1` would give.
+std::string runOnOneDescriptor(const std::vector<std::string>& args, const std::string& input) {
     const std::string shared = tempPath("shared");
     const std::string inFile = tempPath("in");
-    writeFile(inFile, lines[0] + "\nnot json\n" + lines[1] + "\n[]\n");
+    writeFile(inFile, input);
     ToolSetup setup;
-    setup.args = {"-s", rules()};
+    setup.args = args;
     setup.in = openPath(inFile, O_RDONLY);
     setup.out = openPath(shared, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND);
     setup.err = setup.out;
     EXPECT_EQ(waitTool(startTool(setup)).status, 0);
     ::close(setup.in);
     ::close(setup.out);
-    EXPECT_EQ(readFile(shared), eventLines[0] + "\n" + kNotice + eventLines[1] + "\n" + kNotice +
-                                    "Normalized:     2 (100.00%)\nNot normalized: 0 (0.00%)\n"
-                                    "Total:          2\n");
+    const std::string text = readFile(shared);
     std::remove(shared.c_str());
     std::remove(inFile.c_str());
+    return text;
+}
+
+TEST(ToolDescriptorTest, NoticesEventsAndStatisticsKeepTheirOrderOnOneDescriptor) {
+    const std::vector<std::string> lines = linesOf(messages());
+    const std::vector<std::string> eventLines = linesOf(events());
+    EXPECT_EQ(runOnOneDescriptor({"-s", rules()}, lines[0] + "\nnot json\n" + lines[1] + "\n[]\n"),
+              eventLines[0] + "\n" + kNotice + eventLines[1] + "\n" + kNotice +
+                  "Normalized:     2 (100.00%)\nNot normalized: 0 (0.00%)\n"
+                  "Total:          2\n");
 }
 
 TEST(ToolDescriptorTest, TheXmlLibrarysReportsKeepTheirPlaceAmongTheEvents) {
@@ -503,18 +510,7 @@ TEST(ToolDescriptorTest, TheXmlLibrarysReportsKeepTheirPlaceAmongTheEvents) {
               "Entity: line 1: parser error : Opening and ending tag mismatch: b line 1 and a\n"
               "<a><b></a>\n"
               "          ^\n");
-    const std::string shared = tempPath("shared");
-    const std::string inFile = tempPath("in");
-    writeFile(inFile, input);
-    setup.in = openPath(inFile, O_RDONLY);
-    setup.out = openPath(shared, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND);
-    setup.err = setup.out;
-    EXPECT_EQ(waitTool(startTool(setup)).status, 0);
-    ::close(setup.in);
-    ::close(setup.out);
-    EXPECT_EQ(readFile(shared), event + apart.err + event);
-    std::remove(shared.c_str());
-    std::remove(inFile.c_str());
+    EXPECT_EQ(runOnOneDescriptor(setup.args, input), event + apart.err + event);
 }
 
 // The example messages, `count` of them, each with its own "uuid" and a "pad" member that reaches
