@@ -1,7 +1,9 @@
-// Dictionary insert and find on a record of 30 fields, the size of a typical normalized event.
+// Dictionary insert and find on a record of 30 fields, the size of a typical normalized event;
+// and a record of thousands of members filled from their names as bytes, as a reader fills it.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "values/dynamic.h"
@@ -81,5 +83,31 @@ void BM_DictionaryFindMissing30(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kFields));
 }
 BENCHMARK(BM_DictionaryFindMissing30);
+
+// state.range(0) members named "k<i>", or with state.range(1) "k\0<i>": names that differ only
+// after a NUL, which share one chain hash and so one bucket, added through findOrAdd as the JSON
+// reader adds a body's members.
+void BM_DictionaryFillFromBytes(benchmark::State& state) {
+    const auto count = static_cast<size_t>(state.range(0));
+    const std::string prefix = state.range(1) != 0 ? std::string("k") + '\0' : "k";
+    state.SetLabel(state.range(1) != 0 ? "names k\\u0000<i>" : "names k<i>");
+    std::vector<std::string> names;
+    for (size_t i = 0; i < count; ++i) names.push_back(prefix + std::to_string(i));
+    const auto fill = [&names] {
+        Dynamic::Dictionary record;
+        for (const std::string& name : names) {
+            const auto hash = Dynamic::Dictionary::hash(name.data(), name.size());
+            *record.findOrAdd(name.data(), name.size(), hash).first = Dynamic(int64_t{1});
+        }
+        return record;
+    };
+    if (fill().count() != count) return state.SkipWithError("a member was lost");
+    for (auto _ : state) {
+        Dynamic::Dictionary record = fill();
+        benchmark::DoNotOptimize(record.count());
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * count));
+}
+BENCHMARK(BM_DictionaryFillFromBytes)->Args({4000, 0})->Args({4000, 1});
 
 }  // namespace

@@ -12,6 +12,11 @@
 #       brennick in raw TEXT mode over 100,000, 1,000,000 and 5,000,000 lines (or SIZES),
 #       alternately, ROUNDS rounds (3 by default): CPU time per line and peak memory per size,
 #       to show that the cost per line does not grow with the input.
+#   bench/vs_peers.sh --pipe [-n LINES] [-r ROUNDS] [BINARY] [-- OTHER-BINARIES...]
+#       brennick in raw TEXT mode with its events into a file and into a pipe read by
+#       `cat > /dev/null` (written in pieces of at most PIPE_BUF bytes), each binary given,
+#       alternately, ROUNDS rounds (5 by default): median lines per second (wall clock, and per
+#       CPU second of brennick) per binary and destination.
 #
 # BINARY defaults to build/release/src/brennick/brennick (configured and built as Release when
 # missing). Events go to a file, as a real run writes them, and the file is removed after each run.
@@ -24,10 +29,12 @@ rounds=""
 while [ $# -gt 0 ]; do
   case $1 in
     --flat) mode=flat; shift ;;
+    --pipe) mode=pipe; shift ;;
     -n) lines=$2; shift 2 ;;
     -r) rounds=$2; shift 2 ;;
     --) break ;;
-    -*) echo "usage: $0 [-n LINES] [-r ROUNDS] [BINARY]  |  $0 --flat [-r ROUNDS] [BINARY] [-- SIZES...]" >&2
+    -*) echo "usage: $0 [-n LINES] [-r ROUNDS] [BINARY]  |  $0 --flat [-r ROUNDS] [BINARY] [-- SIZES...]" \
+             " |  $0 --pipe [-n LINES] [-r ROUNDS] [BINARY] [-- OTHER-BINARIES...]" >&2
         exit 2 ;;
     *) break ;;
   esac
@@ -93,6 +100,48 @@ for size in sorted(runs):
     first = first or per_line
     print("%10d %9.2f %11.2f %10.0f %10.2fx %8.1f" % (size, wall, cpu, per_line, per_line / first,
                                                        peak / 1024))
+PY
+  exit 0
+fi
+
+if [ "$mode" = pipe ]; then
+  rounds=${rounds:-5}
+  tools=("$tool")
+  for other in "$@"; do tools+=("$(realpath "$other")"); done
+  python3 "$shared/gen_sshd.py" "$lines" > lines
+  runs=()
+  for ((t = 0; t < ${#tools[@]}; t++)); do runs+=("$t file" "$t pipe"); done
+  # Each round starts with the next run, so none is always first.
+  for ((round = 0; round < rounds; round++)); do
+    for ((i = 0; i < ${#runs[@]}; i++)); do
+      read -r t destination <<< "${runs[(round + i) % ${#runs[@]}]}"
+      if [ "$destination" = file ]; then
+        timed "$t-file" "$lines" "${tools[t]}" -r --mime TEXT "$shared/sshd-rules.json" \
+          < lines > events
+        rm -f events
+      else
+        timed "$t-pipe" "$lines" "${tools[t]}" -r --mime TEXT "$shared/sshd-rules.json" \
+          < lines | cat > /dev/null
+      fi
+    done
+  done
+  python3 - "$lines" "$rounds" "${tools[@]}" <<'PY'
+import statistics, sys
+lines, rounds, tools = int(sys.argv[1]), sys.argv[2], sys.argv[3:]
+runs = {}
+for row in open("times"):
+    name, count, wall, user, system, peak = row.split()
+    runs.setdefault(name, []).append((float(wall), float(user) + float(system)))
+print("sshd workload, %d lines, raw TEXT; %s rounds alternated, median" % (lines, rounds))
+print("%-4s %-30s %8s %11s %8s %11s" % ("", "events to", "wall s", "lines/s", "CPU s",
+                                        "lines/CPU s"))
+for t, tool in enumerate(tools):
+    print("[%d] %s" % (t, tool))
+    for destination, label in (("file", "a file"), ("pipe", "a pipe, | cat > /dev/null")):
+        wall = statistics.median(r[0] for r in runs["%d-%s" % (t, destination)])
+        cpu = statistics.median(r[1] for r in runs["%d-%s" % (t, destination)])
+        print("%-4s %-30s %8.2f %11.0f %8.2f %11.0f" % ("[%d]" % t, label, wall, lines / wall,
+                                                       cpu, lines / cpu))
 PY
   exit 0
 fi

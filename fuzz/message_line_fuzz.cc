@@ -5,7 +5,10 @@
 // and handed to the aspects that the options ask for, through output buffers as the tool's.
 // Standard output and the not-normalized file are in-memory files, never a path from the input.
 // Every event, benchmark and not-normalized line must read back as one JSON object, and the
-// statistics must count exactly the lines written.
+// statistics must count exactly the lines written. The run is then made again with standard
+// output and the not-normalized file sharing one pipe, whose writes hold whole lines: what comes
+// out of the pipe must be the same lines, each whole.
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -19,6 +22,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "brennick/src/aspects.h"
@@ -178,12 +182,82 @@ uint64_t checkObjectLines(const std::string& text, const char* what) {
     return count;
 }
 
+// The lines of the text, sorted: the lines two writers left in one pipe, in whatever order their
+// writes came, compare with those they left in files of their own.
+std::vector<std::string_view> sortedLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        lines.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
 // The count after the label in the statistics text.
 uint64_t statistic(const std::string& statistics, const char* label) {
     const size_t at = statistics.find(label);
     if (at == std::string::npos)
         zv::siem::fuzz::failCheck("statistics lack a line", label, statistics);
     return std::strtoull(statistics.c_str() + at + std::string_view(label).size(), nullptr, 10);
+}
+
+// One run over the input held in `input`, from its start: standard output to `outputFd`, the
+// not-normalized file (when the options ask for one) opened at `notNormalizedPath`, the
+// statistics (when asked) into `statistics`.
+void runOnce(const brennick::CliOptions& options, Runners& runners, const MemoryFile& input,
+             int outputFd, const std::string& notNormalizedPath, std::ostringstream& statistics) {
+    if (lseek(input.fd(), 0, SEEK_SET) != 0) std::abort();
+    runners.traceOut.str(std::string());
+    normalizer::NormalizerRunner& runner =
+        options.mode == brennick::RunMode::Trace ? runners.tracing : runners.basic;
+    brennick::OutputBuffer standardOutput(outputFd, "standard output");
+    std::unique_ptr<brennick::OutputBuffer> notNormalizedFile;
+    brennick::AspectList aspects;
+    if (options.stat) brennick::addAspect(aspects, brennick::CollectStatisticsAspect(statistics));
+    if (!options.notNormFile.empty()) {
+        notNormalizedFile = brennick::openOutputFile(notNormalizedPath);
+        brennick::addAspect(aspects, brennick::DumpNotNormalizedMsgsAspect(*notNormalizedFile));
+    }
+    if (options.mode == brennick::RunMode::Normal) {
+        brennick::addAspect(aspects, brennick::PrintAllNormalizedMsgsAspect(standardOutput));
+    } else if (options.mode == brennick::RunMode::Benchmark) {
+        brennick::addAspect(aspects,
+                            brennick::MeasureEpsAspect(runner, options.iterations, standardOutput));
+    }
+    runLines(options, runner, aspects, input.fd(), standardOutput, notNormalizedFile.get());
+    brennick::notifyAspectsFinish(aspects);
+    standardOutput.writeOutAll();
+    if (notNormalizedFile != nullptr) notNormalizedFile->close();
+}
+
+// The run again with standard output and the not-normalized file writing into one pipe, which a
+// second thread drains: the same lines must come out, each whole. Benchmark lines carry a rate,
+// and raw lines a "uuid" counted on from the first run: of those only the number is compared.
+void checkSharedPipe(const brennick::CliOptions& options, Runners& runners, const MemoryFile& input,
+                     const std::string& lines) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) std::abort();
+    std::string got;
+    std::thread reader([&got, fd = fds[0]] {
+        char block[4096];
+        for (ssize_t n; (n = read(fd, block, sizeof block)) > 0;) {
+            got.append(block, static_cast<size_t>(n));
+        }
+    });
+    std::ostringstream statistics;
+    runOnce(options, runners, input, fds[1], "/proc/self/fd/" + std::to_string(fds[1]), statistics);
+    close(fds[1]);
+    reader.join();
+    close(fds[0]);
+    checkObjectLines(got, "the shared pipe");
+    const std::vector<std::string_view> expected = sortedLines(lines);
+    const std::vector<std::string_view> piped = sortedLines(got);
+    const bool numberOnly = options.raw || options.mode == brennick::RunMode::Benchmark;
+    if (numberOnly ? piped.size() != expected.size() : piped != expected) {
+        zv::siem::fuzz::failCheck("the shared pipe's lines differ from the files'", got, lines);
+    }
 }
 
 }  // namespace
@@ -203,31 +277,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     output.hold(std::string_view());
     std::ostringstream statistics;
-    runners.traceOut.str(std::string());
-    normalizer::NormalizerRunner& runner =
-        options.mode == brennick::RunMode::Trace ? runners.tracing : runners.basic;
-    {
-        brennick::OutputBuffer standardOutput(output.fd(), "standard output");
-        std::unique_ptr<brennick::OutputBuffer> notNormalizedFile;
-        brennick::AspectList aspects;
-        if (options.stat) {
-            brennick::addAspect(aspects, brennick::CollectStatisticsAspect(statistics));
-        }
-        if (!options.notNormFile.empty()) {
-            notNormalizedFile = brennick::openOutputFile(notNormalized.path());
-            brennick::addAspect(aspects, brennick::DumpNotNormalizedMsgsAspect(*notNormalizedFile));
-        }
-        if (options.mode == brennick::RunMode::Normal) {
-            brennick::addAspect(aspects, brennick::PrintAllNormalizedMsgsAspect(standardOutput));
-        } else if (options.mode == brennick::RunMode::Benchmark) {
-            brennick::addAspect(
-                aspects, brennick::MeasureEpsAspect(runner, options.iterations, standardOutput));
-        }
-        runLines(options, runner, aspects, input.fd(), standardOutput, notNormalizedFile.get());
-        brennick::notifyAspectsFinish(aspects);
-        standardOutput.writeOutAll();
-        if (notNormalizedFile != nullptr) notNormalizedFile->close();
-    }
+    runOnce(options, runners, input, output.fd(), notNormalized.path(), statistics);
     const std::string out = output.content();
 
     const uint64_t outLines = checkObjectLines(out, "standard output");
@@ -255,5 +305,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                       statistics.str());
         }
     }
+    checkSharedPipe(options, runners, input,
+                    options.notNormFile.empty() ? out : out + notNormalized.content());
     return 0;
 }

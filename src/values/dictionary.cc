@@ -42,25 +42,44 @@ inline uint64_t mixByte(uint64_t h, char byte) noexcept {
            kFnvPrime;
 }
 
-// The hash of a key. Most keys are inline: the 16 bytes of the inline buffer hold the key's NUL,
-// so one compare finds the first NUL, and the bytes before it are mixed without a test each.
-// Longer keys end in a NUL too, so the walk up to the first NUL needs no length test.
-uint64_t keyHash(const DynamicString& key) noexcept {
+// The two hashes of a key: `chain` (up to the first NUL) picks its bucket, `index` (over every
+// byte) files it in the side index.
+struct KeyHash {
+    uint64_t chain;
+    uint64_t index;
+};
+
+// The hashes of a key that has a NUL at `nul`, given the hash of the bytes before it: the index
+// hash takes in the rest too. Out of line, as nearly no key has one.
+[[gnu::noinline]] KeyHash hashPastNul(uint64_t h, const char* nul, const char* end) noexcept {
+    const uint64_t chain = h;
+    for (const char* p = nul; p != end; ++p) h = mixByte(h, *p);
+    return {chain, h};
+}
+
+// The hashes of a key. Most keys are inline: the 16 bytes of the inline buffer hold the key's
+// NUL, so one compare finds the first NUL, and the bytes before it are mixed without a test each.
+// Longer keys end in a NUL too, so the walk up to the first NUL needs no length test. Only a key
+// with a NUL inside has bytes left after that walk, which the index hash takes in as well.
+KeyHash keyHash(const DynamicString& key) noexcept {
     uint64_t h = kFnvOffsetBasis;
     const char* p = key.data();
+    const char* const end = p + key.length();
     if (key.isInline()) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         const unsigned nuls =
             static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_setzero_si128())));
-        const char* const end = p + __builtin_ctz(nuls | 0x10000u);
-        for (; end - p >= 4; p += 4) {
+        const char* const nul = p + __builtin_ctz(nuls | 0x10000u);
+        for (; nul - p >= 4; p += 4) {
             h = mixByte(mixByte(mixByte(mixByte(h, p[0]), p[1]), p[2]), p[3]);
         }
-        for (; p != end; ++p) h = mixByte(h, *p);
-        return h;
+        for (; p != nul; ++p) h = mixByte(h, *p);
+    } else {
+        for (; *p != '\0'; ++p) h = mixByte(h, *p);
     }
-    for (; *p != '\0'; ++p) h = mixByte(h, *p);
-    return h;
+    if (p != end) [[unlikely]]
+        return hashPastNul(h, p, end);
+    return {h, h};
 }
 
 // Free-list nodes are bare storage (key and value destroyed); the link to the next free node
@@ -112,9 +131,10 @@ void assignValue(Dynamic& slot, ArgRef<Dynamic> value) {
 
 }  // namespace
 
-// Open addressing with linear probing over {hash, node} slots, never more than half full. A
-// hash's home slot comes from its high bits after a multiplication, since the low bits of FNV-1a
-// mix poorly. Only the dictionary that owns it changes it.
+// Open addressing with linear probing over {hash, node} slots, never more than half full, keyed
+// by the index hash (over every byte of the key). A hash's home slot comes from its high bits
+// after a multiplication, since the low bits of FNV-1a mix poorly. Only the dictionary that owns
+// it changes it.
 class DynamicDictionary::SideIndex {
   public:
     explicit SideIndex(uint64_t capacity)
@@ -222,8 +242,14 @@ uint64_t DynamicDictionary::hash(const char* data, uint64_t length) noexcept {
     return h;
 }
 
+uint64_t DynamicDictionary::indexHash(const char* data, uint64_t length, uint64_t hash) noexcept {
+    const void* nul = std::memchr(data, '\0', length);
+    if (nul == nullptr) return hash;
+    return hashPastNul(hash, static_cast<const char*>(nul), data + length).index;
+}
+
 uint64_t DynamicDictionary::bucketOf(const DynamicString& key) noexcept {
-    return keyHash(key) % kBucketCount;
+    return keyHash(key).chain % kBucketCount;
 }
 
 void DynamicDictionary::makeTable() {
@@ -247,7 +273,7 @@ void DynamicDictionary::buildIndex() {
     if (index == nullptr) return;
     for (uint64_t rest = table_->occupied; rest != 0; rest &= rest - 1) {
         for (Node* node = table_->heads[lowestBucket(rest)]; node != nullptr; node = node->next) {
-            index->add(keyHash(node->key), node);
+            index->add(keyHash(node->key).index, node);
         }
     }
     table_->index = index;
@@ -293,17 +319,17 @@ template <class... Args>
 }
 
 [[gnu::always_inline]] inline DynamicDictionary::Node* DynamicDictionary::findNode(
-    const DynamicString& key, uint64_t hash, uint64_t bucket) const noexcept {
+    const DynamicString& key, uint64_t indexHash, uint64_t bucket) const noexcept {
     const Table* table = table_;
     if (table == nullptr || (table->occupied & bucketBit(bucket)) == 0) return nullptr;
-    if (table->index != nullptr) return table->index->find(key, hash);
+    if (table->index != nullptr) return table->index->find(key, indexHash);
     for (Node* node = table->heads[bucket]; node != nullptr; node = node->next) {
         if (sameKey(node->key, key)) return node;
     }
     return nullptr;
 }
 
-[[gnu::always_inline]] inline void DynamicDictionary::linkNode(Node* node, uint64_t hash,
+[[gnu::always_inline]] inline void DynamicDictionary::linkNode(Node* node, uint64_t indexHash,
                                                                uint64_t bucket) {
     Table* table = table_;
     if ((table->occupied & bucketBit(bucket)) != 0) node->next = table->heads[bucket];
@@ -312,33 +338,32 @@ template <class... Args>
     if (node->key.data()[0] == '$') table->dollarBuckets |= bucketBit(bucket);
     ++count_;
     if (table->index != nullptr) [[unlikely]] {
-        table->index->add(hash, node);
+        table->index->add(indexHash, node);
     } else if (count_ >= kIndexThreshold) [[unlikely]] {
         buildIndex();
     }
 }
 
 template <class... Args>
-[[gnu::always_inline]] inline DynamicDictionary::Node* DynamicDictionary::addNode(uint64_t hash,
-                                                                                  uint64_t bucket,
-                                                                                  Args&&... args) {
+[[gnu::always_inline]] inline DynamicDictionary::Node* DynamicDictionary::addNode(
+    uint64_t indexHash, uint64_t bucket, Args&&... args) {
     if (table_ == nullptr) [[unlikely]]
         makeTable();
     if (table_->index != nullptr) [[unlikely]]
         table_->index->reserveOne();
     Node* node = buildNode(std::forward<Args>(args)...);
-    linkNode(node, hash, bucket);
+    linkNode(node, indexHash, bucket);
     return node;
 }
 
 [[gnu::always_inline]] inline DynamicDictionary::Node* DynamicDictionary::addNode(
-    ArgRef<DynamicString> key, ArgRef<Dynamic> value, uint64_t hash, uint64_t bucket) {
-    return addNode(hash, bucket, key, value);
+    ArgRef<DynamicString> key, ArgRef<Dynamic> value, uint64_t indexHash, uint64_t bucket) {
+    return addNode(indexHash, bucket, key, value);
 }
 
 [[gnu::always_inline]] inline DynamicDictionary::Node* DynamicDictionary::addNode(
     const DictionaryKey& key, ArgRef<Dynamic> value) {
-    return addNode(ArgRef<DynamicString>::copy(key.text()), value, key.hash(), key.bucket());
+    return addNode(ArgRef<DynamicString>::copy(key.text()), value, key.indexHash(), key.bucket());
 }
 
 DynamicDictionary::Node* DynamicDictionary::unlinkNode(Node* node, uint64_t bucket) noexcept {
@@ -351,7 +376,7 @@ DynamicDictionary::Node* DynamicDictionary::unlinkNode(Node* node, uint64_t buck
     Node* next = node->next;
     *link = next;
     if (table->heads[bucket] == nullptr) table->occupied &= ~bucketBit(bucket);
-    if (table->index != nullptr) table->index->remove(keyHash(node->key), node);
+    if (table->index != nullptr) table->index->remove(keyHash(node->key).index, node);
     --count_;
     node->~Node();  // the value, then the key
     pushFreeNode(node);
@@ -443,18 +468,18 @@ void DynamicDictionary::cloneBuckets(const DynamicDictionary& other) {
 std::pair<DynamicDictionary::iterator, bool> DynamicDictionary::insert(ArgRef<DynamicString> key,
                                                                        ArgRef<Dynamic> value) {
     // Bucket and lookup use the offered key before anything is moved out of it.
-    const uint64_t h = keyHash(*key.object);
-    const uint64_t bucket = h % kBucketCount;
-    if (Node* found = findNode(*key.object, h, bucket)) {
+    const KeyHash h = keyHash(*key.object);
+    const uint64_t bucket = h.chain % kBucketCount;
+    if (Node* found = findNode(*key.object, h.index, bucket)) {
         return {iterator(table_, bucket, found), false};
     }
-    Node* node = addNode(key, value, h, bucket);
+    Node* node = addNode(key, value, h.index, bucket);
     return {iterator(table_, bucket, node), true};
 }
 
 std::pair<DynamicDictionary::iterator, bool> DynamicDictionary::insert(const DictionaryKey& key,
                                                                        ArgRef<Dynamic> value) {
-    if (Node* found = findNode(key.text(), key.hash(), key.bucket())) {
+    if (Node* found = findNode(key.text(), key.indexHash(), key.bucket())) {
         return {iterator(table_, key.bucket(), found), false};
     }
     Node* node = addNode(key, value);
@@ -462,31 +487,31 @@ std::pair<DynamicDictionary::iterator, bool> DynamicDictionary::insert(const Dic
 }
 
 Dynamic& DynamicDictionary::operator[](ArgRef<DynamicString> key) {
-    const uint64_t h = keyHash(*key.object);
-    const uint64_t bucket = h % kBucketCount;
-    if (Node* found = findNode(*key.object, h, bucket)) return found->value;
+    const KeyHash h = keyHash(*key.object);
+    const uint64_t bucket = h.chain % kBucketCount;
+    if (Node* found = findNode(*key.object, h.index, bucket)) return found->value;
     Dynamic nil;
-    return addNode(key, ArgRef<Dynamic>::move(nil), h, bucket)->value;
+    return addNode(key, ArgRef<Dynamic>::move(nil), h.index, bucket)->value;
 }
 
 Dynamic& DynamicDictionary::operator[](const DictionaryKey& key) {
-    if (Node* found = findNode(key.text(), key.hash(), key.bucket())) return found->value;
+    if (Node* found = findNode(key.text(), key.indexHash(), key.bucket())) return found->value;
     Dynamic nil;
     return addNode(key, ArgRef<Dynamic>::move(nil))->value;
 }
 
 Dynamic& DynamicDictionary::insertOrAssign(ArgRef<DynamicString> key, ArgRef<Dynamic> value) {
-    const uint64_t h = keyHash(*key.object);
-    const uint64_t bucket = h % kBucketCount;
-    if (Node* found = findNode(*key.object, h, bucket)) {
+    const KeyHash h = keyHash(*key.object);
+    const uint64_t bucket = h.chain % kBucketCount;
+    if (Node* found = findNode(*key.object, h.index, bucket)) {
         assignValue(found->value, value);
         return found->value;
     }
-    return addNode(key, value, h, bucket)->value;
+    return addNode(key, value, h.index, bucket)->value;
 }
 
 Dynamic& DynamicDictionary::insertOrAssign(const DictionaryKey& key, ArgRef<Dynamic> value) {
-    if (Node* found = findNode(key.text(), key.hash(), key.bucket())) {
+    if (Node* found = findNode(key.text(), key.indexHash(), key.bucket())) {
         assignValue(found->value, value);
         return found->value;
     }
@@ -494,23 +519,31 @@ Dynamic& DynamicDictionary::insertOrAssign(const DictionaryKey& key, ArgRef<Dyna
 }
 
 Dynamic& DynamicDictionary::insertMissing(const DictionaryKey& key, ArgRef<Dynamic> value) {
-    assert(findNode(key.text(), key.hash(), key.bucket()) == nullptr);
+    assert(findNode(key.text(), key.indexHash(), key.bucket()) == nullptr);
     return addNode(key, value)->value;
 }
 
 std::pair<Dynamic*, bool> DynamicDictionary::findOrAdd(const char* key, uint64_t length,
                                                        uint64_t hash) {
     const uint64_t bucket = hash % kBucketCount;
-    if (table_ != nullptr && (table_->occupied & bucketBit(bucket)) != 0) {
-        if (table_->index != nullptr) {
-            if (Node* found = table_->index->find(key, length, hash)) return {&found->value, false};
-        } else {
+    if (table_ != nullptr) {
+        if (table_->index != nullptr) [[unlikely]]
+            return findOrAddIndexed(key, length, indexHash(key, length, hash), bucket);
+        if ((table_->occupied & bucketBit(bucket)) != 0) {
             for (Node* node = table_->heads[bucket]; node != nullptr; node = node->next) {
                 if (sameKey(node->key, key, length)) return {&node->value, false};
             }
         }
     }
+    // No side index takes the node: linking it builds one from the keys if it reaches the
+    // threshold, so the index hash is not needed here.
     return {&addNode(hash, bucket, key, length)->value, true};
+}
+
+std::pair<Dynamic*, bool> DynamicDictionary::findOrAddIndexed(const char* key, uint64_t length,
+                                                              uint64_t indexHash, uint64_t bucket) {
+    if (Node* found = table_->index->find(key, length, indexHash)) return {&found->value, false};
+    return {&addNode(indexHash, bucket, key, length)->value, true};
 }
 
 Dynamic& DynamicDictionary::insertOrAssign(const DictionaryKey& key, Dynamic&& value) {
@@ -532,9 +565,9 @@ Dynamic& DynamicDictionary::operator[](const DynamicString& key) {
 }
 
 DynamicDictionary::iterator DynamicDictionary::find(const DynamicString& key) noexcept {
-    const uint64_t h = keyHash(key);
-    const uint64_t bucket = h % kBucketCount;
-    Node* found = findNode(key, h, bucket);
+    const KeyHash h = keyHash(key);
+    const uint64_t bucket = h.chain % kBucketCount;
+    Node* found = findNode(key, h.index, bucket);
     return iterator(table_, bucket, found != nullptr ? found : &kDictionaryEndNode);
 }
 
@@ -543,14 +576,14 @@ DynamicDictionary::const_iterator DynamicDictionary::find(const DynamicString& k
 }
 
 DynamicDictionary::iterator DynamicDictionary::find(const DictionaryKey& key) noexcept {
-    Node* found = findNode(key.text(), key.hash(), key.bucket());
+    Node* found = findNode(key.text(), key.indexHash(), key.bucket());
     return iterator(table_, key.bucket(), found != nullptr ? found : &kDictionaryEndNode);
 }
 
 Dynamic* DynamicDictionary::findValue(const DynamicString& key) noexcept {
     if (count_ == 0) return nullptr;
-    const uint64_t h = keyHash(key);
-    Node* found = findNode(key, h, h % kBucketCount);
+    const KeyHash h = keyHash(key);
+    Node* found = findNode(key, h.index, h.chain % kBucketCount);
     return found == nullptr ? nullptr : &found->value;
 }
 
@@ -559,7 +592,7 @@ const Dynamic* DynamicDictionary::findValue(const DynamicString& key) const noex
 }
 
 Dynamic* DynamicDictionary::findValue(const DictionaryKey& key) noexcept {
-    Node* found = findNode(key.text(), key.hash(), key.bucket());
+    Node* found = findNode(key.text(), key.indexHash(), key.bucket());
     return found == nullptr ? nullptr : &found->value;
 }
 
@@ -581,16 +614,16 @@ DynamicDictionary::iterator DynamicDictionary::erase(iterator position) noexcept
 }
 
 bool DynamicDictionary::erase(const DynamicString& key) noexcept {
-    const uint64_t h = keyHash(key);
-    const uint64_t bucket = h % kBucketCount;
-    Node* found = findNode(key, h, bucket);
+    const KeyHash h = keyHash(key);
+    const uint64_t bucket = h.chain % kBucketCount;
+    Node* found = findNode(key, h.index, bucket);
     if (found == nullptr) return false;
     unlinkNode(found, bucket);
     return true;
 }
 
 bool DynamicDictionary::erase(const DictionaryKey& key) noexcept {
-    Node* found = findNode(key.text(), key.hash(), key.bucket());
+    Node* found = findNode(key.text(), key.indexHash(), key.bucket());
     if (found == nullptr) return false;
     unlinkNode(found, key.bucket());
     return true;
@@ -631,7 +664,7 @@ void DynamicDictionary::eraseKeysStartingWith(char first) noexcept {
                 continue;
             }
             *link = node->next;
-            if (index != nullptr) index->remove(keyHash(node->key), node);
+            if (index != nullptr) index->remove(keyHash(node->key).index, node);
             ++erased;
             node->~Node();
             setFreeLink(node, freeList);
@@ -680,8 +713,8 @@ void DynamicDictionary::clear() noexcept {
 
 bool DynamicDictionary::chainsEqual(const Node* mine, const DynamicDictionary& other) const {
     for (; mine != nullptr; mine = mine->next) {
-        const uint64_t h = keyHash(mine->key);
-        const Node* match = other.findNode(mine->key, h, h % kBucketCount);
+        const KeyHash h = keyHash(mine->key);
+        const Node* match = other.findNode(mine->key, h.index, h.chain % kBucketCount);
         if (match == nullptr || !(match->value == mine->value)) return false;
     }
     return true;

@@ -6,7 +6,8 @@
 // The bucket table is made at the first insert and keeps a mask of the buckets in use, so an
 // empty dictionary costs no memory and a walk visits only the chains that exist. Past
 // kIndexThreshold entries a side index finds keys in expected constant time whatever their
-// buckets; the chains, and so the order, stay exactly as they are.
+// buckets: it files a key under the same hash taken over every byte, so that names differing only
+// after a NUL do not collide there. The chains, and so the order, stay exactly as they are.
 // A moved-from dictionary may only be destroyed, cleared or move-assigned to.
 #pragma once
 
@@ -152,6 +153,9 @@ class DynamicDictionary {
     // The hash of a key and its bucket (bytes up to the first NUL, sign-extended).
     static uint64_t hash(const char* data, uint64_t length) noexcept;
     static uint64_t bucketOf(const DynamicString& key) noexcept;
+    // The hash the side index files a key under: the same over every byte, NULs included. `hash`
+    // is the key's hash(), which this equals for a key without a NUL.
+    static uint64_t indexHash(const char* data, uint64_t length, uint64_t hash) noexcept;
 
   private:
     Node* makeNode();
@@ -159,15 +163,22 @@ class DynamicDictionary {
     // Takes a node and builds it from args; a throwing build gives the node back.
     template <class... Args>
     Node* buildNode(Args&&... args);
-    Node* findNode(const DynamicString& key, uint64_t hash, uint64_t bucket) const noexcept;
+    // `indexHash` is the key's indexHash(), read only when the side index exists.
+    Node* findNode(const DynamicString& key, uint64_t indexHash, uint64_t bucket) const noexcept;
     // Takes a node for a new entry, builds it from the arguments (key and value, or the key's
     // bytes) and links it at the front of its bucket. The key was looked up and found missing.
     template <class... Args>
-    Node* addNode(uint64_t hash, uint64_t bucket, Args&&... args);
-    Node* addNode(ArgRef<DynamicString> key, ArgRef<Dynamic> value, uint64_t hash, uint64_t bucket);
+    Node* addNode(uint64_t indexHash, uint64_t bucket, Args&&... args);
+    Node* addNode(ArgRef<DynamicString> key, ArgRef<Dynamic> value, uint64_t indexHash,
+                  uint64_t bucket);
     Node* addNode(const DictionaryKey& key, ArgRef<Dynamic> value);
-    // Links a node whose key and value are built, at the front of its bucket.
-    void linkNode(Node* node, uint64_t hash, uint64_t bucket);
+    // findOrAdd in a dictionary with a side index.
+    [[gnu::noinline]] std::pair<Dynamic*, bool> findOrAddIndexed(const char* key, uint64_t length,
+                                                                 uint64_t indexHash,
+                                                                 uint64_t bucket);
+    // Links a node whose key and value are built, at the front of its bucket (and into the side
+    // index, under `indexHash`, when there is one).
+    void linkNode(Node* node, uint64_t indexHash, uint64_t bucket);
     // Unlinks the node from its chain (and the side index) and frees it; returns its successor
     // in the chain.
     Node* unlinkNode(Node* node, uint64_t bucket) noexcept;

@@ -16,19 +16,21 @@ namespace zv::siem::utils {
 class DictionaryKey {
   public:
     DictionaryKey() : DictionaryKey(DynamicString()) {}
-    explicit DictionaryKey(DynamicString text) noexcept
-        : text_(std::move(text)),
-          hash_(DynamicDictionary::hash(text_.data(), text_.length())),
-          bucket_(hash_ % DynamicDictionary::kBucketCount) {}
+    explicit DictionaryKey(DynamicString text) noexcept : text_(std::move(text)) {
+        const uint64_t hash = DynamicDictionary::hash(text_.data(), text_.length());
+        indexHash_ = DynamicDictionary::indexHash(text_.data(), text_.length(), hash);
+        bucket_ = hash % DynamicDictionary::kBucketCount;
+    }
     explicit DictionaryKey(const char* text) : DictionaryKey(DynamicString(text)) {}
 
     const DynamicString& text() const noexcept { return text_; }
-    uint64_t hash() const noexcept { return hash_; }
+    // The hash the side index files the key under (DynamicDictionary::indexHash).
+    uint64_t indexHash() const noexcept { return indexHash_; }
     uint64_t bucket() const noexcept { return bucket_; }
 
   private:
     DynamicString text_;
-    uint64_t hash_;
+    uint64_t indexHash_;
     uint64_t bucket_;
 };
 

@@ -1,8 +1,10 @@
 // The line loop's input and output: lines cut from block reads (refills, lines longer than a block,
 // the hook before each read, memory given back after a long line) and output gathered into whole
-// lines that reach the descriptor in batches, in order with a linked buffer, with failures named.
+// lines that reach the descriptor in batches (a pipe's in pieces of at most PIPE_BUF bytes), in
+// order with a linked buffer, with failures named.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <limits.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -131,6 +133,48 @@ TEST(OutputBufferTest, WritesWholeLinesInBatchesAndTheRestOnlyAtTheEnd) {
     buffer.writeOutAll();
     EXPECT_EQ(contentOf(fd), "first\n" + held + line + "unterminated");
     ::close(fd);
+}
+
+TEST(OutputBufferTest, APipeGetsWholeLinesInWritesOfAtMostPipeBuf) {
+    // A pipe in packet mode hands every write to the reader as one read (a write longer than
+    // PIPE_BUF as pieces of PIPE_BUF bytes), so the reads show how the buffer wrote.
+    int fds[2];
+    ASSERT_EQ(::pipe2(fds, O_DIRECT | O_CLOEXEC), 0);
+    std::vector<std::string> lines;
+    for (const size_t size : {1000, 1500, 2000, PIPE_BUF, 1, PIPE_BUF + 1, 9000, 10, 3000, 1200}) {
+        lines.push_back(std::string(size - 1, static_cast<char>('a' + lines.size())) + "\n");
+    }
+    {
+        OutputBuffer buffer(fds[1], "test pipe");
+        for (const std::string& line : lines) {
+            buffer.text() += line;
+            buffer.commit();
+        }
+        buffer.text() += "unterminated";
+    }
+    ::close(fds[1]);
+    // Lines gathered greedily into writes of at most PIPE_BUF bytes; a longer line alone.
+    std::vector<std::string> writes(1);
+    for (const std::string& line : lines) {
+        if (!writes.back().empty() && writes.back().size() + line.size() > PIPE_BUF) {
+            writes.emplace_back();
+        }
+        writes.back() += line;
+        if (writes.back().size() > PIPE_BUF) writes.emplace_back();
+    }
+    writes.back() += "unterminated";
+    std::vector<std::string> expected;
+    for (const std::string& write : writes) {
+        for (size_t at = 0; at < write.size(); at += PIPE_BUF)
+            expected.push_back(write.substr(at, PIPE_BUF));
+    }
+    std::vector<std::string> reads;
+    char packet[PIPE_BUF];
+    for (ssize_t count; (count = ::read(fds[0], packet, sizeof packet)) > 0;) {
+        reads.emplace_back(packet, static_cast<size_t>(count));
+    }
+    ::close(fds[0]);
+    EXPECT_EQ(reads, expected);
 }
 
 TEST(OutputBufferTest, LinkedBuffersKeepTheOrderTheirLinesWereMadeIn) {

@@ -1,14 +1,17 @@
 // The executable's output under hard conditions: descriptors that would block, closed standard
 // descriptors, writes that fail, a not-normalized file that is one of the tool's own files, stop
-// signals, a producer waiting for each answer, and notices and events sharing one descriptor.
+// signals, a producer waiting for each answer, notices and events sharing one descriptor, and
+// several processes writing into one pipe.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <limits.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -462,25 +465,119 @@ TEST(ToolStopSignalTest, StopsAToolWaitingForInput) {
     }
 }
 
-TEST(ToolDescriptorTest, NoticesEventsAndStatisticsKeepTheirOrderOnOneDescriptor) {
-    const std::vector<std::string> lines = linesOf(messages());
-    const std::vector<std::string> eventLines = linesOf(events());
+// What a run writes with standard output and standard error on one file, as `2>&1` would give.
+std::string runOnOneDescriptor(const std::vector<std::string>& args, const std::string& input) {
     const std::string shared = tempPath("shared");
     const std::string inFile = tempPath("in");
-    writeFile(inFile, lines[0] + "\nnot json\n" + lines[1] + "\n[]\n");
+    writeFile(inFile, input);
     ToolSetup setup;
-    setup.args = {"-s", rules()};
+    setup.args = args;
     setup.in = openPath(inFile, O_RDONLY);
     setup.out = openPath(shared, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND);
     setup.err = setup.out;
     EXPECT_EQ(waitTool(startTool(setup)).status, 0);
     ::close(setup.in);
     ::close(setup.out);
-    EXPECT_EQ(readFile(shared), eventLines[0] + "\n" + kNotice + eventLines[1] + "\n" + kNotice +
-                                    "Normalized:     2 (100.00%)\nNot normalized: 0 (0.00%)\n"
-                                    "Total:          2\n");
+    const std::string text = readFile(shared);
     std::remove(shared.c_str());
     std::remove(inFile.c_str());
+    return text;
+}
+
+TEST(ToolDescriptorTest, NoticesEventsAndStatisticsKeepTheirOrderOnOneDescriptor) {
+    const std::vector<std::string> lines = linesOf(messages());
+    const std::vector<std::string> eventLines = linesOf(events());
+    EXPECT_EQ(runOnOneDescriptor({"-s", rules()}, lines[0] + "\nnot json\n" + lines[1] + "\n[]\n"),
+              eventLines[0] + "\n" + kNotice + eventLines[1] + "\n" + kNotice +
+                  "Normalized:     2 (100.00%)\nNot normalized: 0 (0.00%)\n"
+                  "Total:          2\n");
+}
+
+TEST(ToolDescriptorTest, TheXmlLibrarysReportsKeepTheirPlaceAmongTheEvents) {
+    // A broken XML body between two good ones: the library's lines stand between the two events
+    // when both streams share one file, worded as when standard error is a file of its own.
+    const std::string good = linesOf(readFile(examplePath("xml/messages.jsonl")))[0] + "\n";
+    const std::string event = linesOf(readFile(examplePath("xml/events.jsonl")))[0] + "\n";
+    const std::string input = good +
+                              R"({"mime":"text/xml","body":"<a><b></a>"})"
+                              "\n" +
+                              good;
+    ToolSetup setup;
+    setup.args = {examplePath("xml/rules.json")};
+    const FileRun apart = runWithFiles(setup, input);
+    EXPECT_EQ(apart.out, event + event);
+    EXPECT_EQ(apart.err,
+              "Entity: line 1: parser error : Opening and ending tag mismatch: b line 1 and a\n"
+              "<a><b></a>\n"
+              "          ^\n");
+    EXPECT_EQ(runOnOneDescriptor(setup.args, input), event + apart.err + event);
+}
+
+// The example messages, `count` of them, each with its own "uuid" and a "pad" member that reaches
+// its event: mostly short, some of a few kilobytes, and every twentieth longer than PIPE_BUF.
+std::string paddedMessages(const std::string& name, int count) {
+    const std::vector<std::string> lines = linesOf(messages());
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        const size_t pad = i % 20 == 0  ? PIPE_BUF + 1000 + i % 3000
+                           : i % 20 < 4 ? 1000 + i % 2500
+                                        : i % 300;
+        text += "{\"uuid\":\"" + name + "-" + std::to_string(i) + "\",\"pad\":\"" +
+                std::string(pad, 'v') + "\"," + lines[i % lines.size()].substr(1) + "\n";
+    }
+    return text;
+}
+
+TEST(ToolSharedPipeTest, EveryLineOfAtMostPipeBufStaysWholeAmongFourWriters) {
+    // Four processes write their events into one pipe, as producers into a log shipper's FIFO.
+    // A write of at most PIPE_BUF bytes is never split by another writer's, so every such event
+    // arrives whole, once; a longer one may be split by the others' writes, which then stand
+    // inside it: the event that follows its first part on that line is still whole.
+    constexpr int kWriters = 4;
+    Pipe pipe;
+    std::vector<pid_t> pids;
+    std::vector<std::string> inFiles;
+    std::map<std::string, int> shortEvents;  // each event of at most PIPE_BUF bytes: 1
+    size_t expectedBytes = 0;
+    for (int writer = 0; writer < kWriters; ++writer) {
+        const std::string input = paddedMessages("w" + std::to_string(writer), 8000);
+        ToolSetup alone;
+        alone.args = {rules()};
+        const std::string events = runWithFiles(alone, input).out;
+        expectedBytes += events.size();
+        for (const std::string& event : linesOf(events)) {
+            if (event.size() + 1 <= PIPE_BUF) shortEvents[event] = 0;
+        }
+        inFiles.push_back(tempPath("in" + std::to_string(writer)));
+        writeFile(inFiles.back(), input);
+        ToolSetup setup;
+        setup.args = {rules()};
+        setup.in = openPath(inFiles.back(), O_RDONLY);
+        setup.out = pipe.write;
+        pids.push_back(startTool(setup));
+        ::close(setup.in);
+    }
+    ASSERT_GT(shortEvents.size(), 20000u);
+    pipe.closeWrite();
+    const std::string got = readAll(pipe.read);
+    for (const pid_t pid : pids) EXPECT_EQ(waitTool(pid).status, 0);
+    for (const std::string& path : inFiles) std::remove(path.c_str());
+
+    EXPECT_EQ(got.size(), expectedBytes);
+    for (const std::string& line : linesOf(got)) {
+        // A whole event, or the end of a line that begins inside a split long one.
+        for (size_t begin = line.find('{'); begin != std::string::npos;
+             begin = line.find('{', begin + 1)) {
+            const auto found = shortEvents.find(line.substr(begin));
+            if (found != shortEvents.end()) {
+                ++found->second;
+                break;
+            }
+        }
+    }
+    size_t notOnce = 0;
+    for (const auto& [event, seen] : shortEvents) notOnce += seen != 1;
+    EXPECT_EQ(notOnce, 0u) << "of " << shortEvents.size() << " events";
 }
 
 }  // namespace

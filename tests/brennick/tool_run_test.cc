@@ -100,10 +100,13 @@ TEST(ToolRunTest, LinesThatAreNoJsonObjectGetANoticeAndAreCountedNowhere) {
 
 TEST(ToolRunTest, EveryLineGivesWhatItGivesAlone) {
     // The line loop fills one input record and one event line after line: nothing a line leaves
-    // in them (extra members, corrections, "$" fields, a half-read text) reaches the next line.
+    // in them (extra members, corrections, "$" fields, a half-read text) reaches the next line,
+    // also after a message so large that the tool gives back the memory it took.
     const std::vector<std::string> lines = linesOf(messages());
     const std::string extras = R"({"extra":"x","$kept":"y","corrections":{"time_delta":7200,)"
                                R"("field_defaults":{"site":"hq","user":"nobody"}},)";
+    std::string members = "{";
+    for (int i = 0; i < 30000; ++i) members += "\"k" + std::to_string(i) + "\":\"v\",";
     const std::vector<std::string> input = {extras + lines[0].substr(1),
                                             "not json",
                                             R"({"a":[1,{"b":)",
@@ -112,7 +115,10 @@ TEST(ToolRunTest, EveryLineGivesWhatItGivesAlone) {
                                             R"({"mime":"TEXT","uuid":"no body"})",
                                             lines[6],
                                             extras + lines[2].substr(1),
-                                            lines[3]};
+                                            members + lines[4].substr(1),
+                                            lines[3],
+                                            members + lines[6].substr(1),
+                                            lines[5]};
     for (const bool dumped : {false, true}) {
         SCOPED_TRACE(dumped ? "with the not-normalized file" : "events only");
         const std::string dump = tempPath("dump.jsonl");
@@ -132,8 +138,10 @@ TEST(ToolRunTest, EveryLineGivesWhatItGivesAlone) {
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.out, alone.out);
         EXPECT_EQ(run.err, alone.err);
-        if (dumped) EXPECT_EQ(readFile(dump), aloneDump);
-        EXPECT_EQ(linesOf(run.out).size(), 4u);
+        if (dumped) {
+            EXPECT_EQ(readFile(dump), aloneDump);
+        }
+        EXPECT_EQ(linesOf(run.out).size(), 6u);
         std::remove(dump.c_str());
     }
 }

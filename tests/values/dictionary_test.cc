@@ -15,6 +15,8 @@ using S = DynamicString;
 using Dictionary = DynamicDictionary;
 
 S bytes(const char* data, size_t size) { return S(data, size); }
+// Every byte of the text, NULs included (S(std::string) stops at the first NUL).
+S bytes(const std::string& text) { return S(text.data(), text.size()); }
 
 std::vector<std::string> keysInOrder(const Dictionary& d) {
     std::vector<std::string> keys;
@@ -57,10 +59,11 @@ TEST(DictionaryTest, HashSignExtendsEachByteAndStopsAtNul) {
     EXPECT_EQ(Dictionary::hash("abc", 2), Dictionary::hash("ab", 2));  // the length bounds it too
 
     // Against a byte-at-a-time FNV-1a: a NUL at every place of a key read four bytes at a time,
-    // among bytes whose word arithmetic borrows (0x01, 0x80, 0xFF).
-    const auto reference = [](const char* data, size_t length) {
+    // among bytes whose word arithmetic borrows (0x01, 0x80, 0xFF). The hash stops at the NUL,
+    // the index hash takes in every byte.
+    const auto reference = [](const char* data, size_t length, bool throughNul) {
         uint64_t h = 0xcbf29ce484222325ull;
-        for (size_t i = 0; i < length && data[i] != '\0'; ++i) {
+        for (size_t i = 0; i < length && (throughNul || data[i] != '\0'); ++i) {
             h = (h ^
                  static_cast<uint64_t>(static_cast<int64_t>(static_cast<signed char>(data[i])))) *
                 0x100000001b3ull;
@@ -74,9 +77,24 @@ TEST(DictionaryTest, HashSignExtendsEachByteAndStopsAtNul) {
                 if (nul < length) key[nul] = '\0';
                 if (length > 1) key[length - 1] = '\x81';
                 SCOPED_TRACE(std::to_string(length) + " bytes, NUL at " + std::to_string(nul));
-                EXPECT_EQ(Dictionary::hash(key.data(), length), reference(key.data(), length));
+                const uint64_t hash = Dictionary::hash(key.data(), length);
+                EXPECT_EQ(hash, reference(key.data(), length, false));
+                EXPECT_EQ(Dictionary::indexHash(key.data(), length, hash),
+                          reference(key.data(), length, true));
             }
         }
+    }
+}
+
+TEST(DictionaryTest, NamesThatDifferOnlyAfterANulShareTheirBucketButNotTheirIndexHash) {
+    // The hash stops at the NUL, so both names sit in one bucket (the order depends on it);
+    // the side index files them apart, so that many such names are not one long probe run.
+    for (const std::string& prefix : {std::string("k\0", 2), std::string(40, 'n') + '\0'}) {
+        const DictionaryKey first(bytes(prefix + "1"));
+        const DictionaryKey second(bytes(prefix + "2"));
+        EXPECT_EQ(first.bucket(), second.bucket());
+        EXPECT_NE(first.indexHash(), second.indexHash());
+        EXPECT_EQ(Dictionary::bucketOf(first.text()), first.bucket());
     }
 }
 
@@ -333,7 +351,7 @@ class ChainModel {
   public:
     bool insert(const std::string& key, int64_t value) {
         if (find(key) != nullptr) return false;
-        auto& chain = chains_[Dictionary::bucketOf(S(key))];
+        auto& chain = chains_[Dictionary::bucketOf(bytes(key))];
         chain.insert(chain.begin(), {key, value});
         return true;
     }
@@ -345,7 +363,7 @@ class ChainModel {
         }
     }
     bool erase(const std::string& key) {
-        auto& chain = chains_[Dictionary::bucketOf(S(key))];
+        auto& chain = chains_[Dictionary::bucketOf(bytes(key))];
         const auto it = std::find_if(chain.begin(), chain.end(),
                                      [&](const auto& entry) { return entry.first == key; });
         if (it == chain.end()) return false;
@@ -360,7 +378,7 @@ class ChainModel {
         }
     }
     int64_t* find(const std::string& key) {
-        for (auto& entry : chains_[Dictionary::bucketOf(S(key))]) {
+        for (auto& entry : chains_[Dictionary::bucketOf(bytes(key))]) {
             if (entry.first == key) return &entry.second;
         }
         return nullptr;
@@ -382,7 +400,7 @@ std::vector<std::string> keysOfBucket(uint64_t bucket, size_t count) {
     std::vector<std::string> keys;
     for (uint64_t n = 0; keys.size() < count; ++n) {
         std::string key = "k" + std::to_string(n);
-        if (Dictionary::bucketOf(S(key)) == bucket) keys.push_back(std::move(key));
+        if (Dictionary::bucketOf(bytes(key)) == bucket) keys.push_back(std::move(key));
     }
     return keys;
 }
@@ -393,21 +411,26 @@ void expectSameAsModel(Dictionary& d, ChainModel& model, const std::vector<std::
     EXPECT_EQ(d.count(), model.order().size());
     for (const std::string& key : universe) {
         const int64_t* expected = model.find(key);
-        const Dynamic* found = d.findValue(S(key));
+        const Dynamic* found = d.findValue(bytes(key));
         ASSERT_EQ(found != nullptr, expected != nullptr) << key;
         if (expected != nullptr) {
             EXPECT_EQ(found->asNumber(), *expected) << key;
         }
-        EXPECT_EQ(d.findValue(DictionaryKey(key.c_str())), found) << key;
+        EXPECT_EQ(d.findValue(DictionaryKey(bytes(key))), found) << key;
     }
 }
 
 TEST(DictionaryTest, LargeDictionariesKeepTheChainsOrderAndFindEveryKey) {
-    // Keys crowded into one bucket, keys spread over all of them, and "$" keys, through the side
-    // index's build (past the threshold), growth, removals and clear, against the plain chains.
+    // Keys crowded into one bucket, keys spread over all of them, "$" keys, and short and long
+    // keys that differ only after a NUL, through the side index's build (past the threshold),
+    // growth, removals and clear, against the plain chains.
     std::vector<std::string> universe = keysOfBucket(7, 400);
     for (int i = 0; i < 400; ++i) universe.push_back("spread " + std::to_string(i));
     for (int i = 0; i < 100; ++i) universe.push_back("$" + std::to_string(i));
+    for (int i = 0; i < 100; ++i) {
+        universe.push_back(std::string("k") + '\0' + std::to_string(i));
+        universe.push_back(std::string("a name past the inline bytes") + '\0' + std::to_string(i));
+    }
     std::mt19937 random(1678);
     std::shuffle(universe.begin(), universe.end(), random);
 
@@ -416,7 +439,7 @@ TEST(DictionaryTest, LargeDictionariesKeepTheChainsOrderAndFindEveryKey) {
     int64_t value = 0;
     for (size_t i = 0; i < universe.size(); ++i) {
         const std::string& key = universe[i];
-        EXPECT_EQ(d.insert(S(key), Dynamic(value)).second, model.insert(key, value));
+        EXPECT_EQ(d.insert(bytes(key), Dynamic(value)).second, model.insert(key, value));
         ++value;
         if (i == Dictionary::kIndexThreshold - 2 || i == Dictionary::kIndexThreshold || i == 300 ||
             i + 1 == universe.size()) {
@@ -425,11 +448,11 @@ TEST(DictionaryTest, LargeDictionariesKeepTheChainsOrderAndFindEveryKey) {
         }
     }
     for (size_t i = 0; i < universe.size(); i += 3) {
-        EXPECT_EQ(d.erase(S(universe[i])), model.erase(universe[i]));
+        EXPECT_EQ(d.erase(bytes(universe[i])), model.erase(universe[i]));
     }
     // Some of the erased keys back, through the side index, without a lookup.
     for (size_t i = 0; i < universe.size(); i += 9) {
-        d.insertMissing(DictionaryKey(universe[i].c_str()), ArgRef<Dynamic>::copy(Dynamic(value)));
+        d.insertMissing(DictionaryKey(bytes(universe[i])), ArgRef<Dynamic>::copy(Dynamic(value)));
         EXPECT_TRUE(model.insert(universe[i], value++));
     }
     // Keys as bytes, through the side index: a present one keeps its value, a missing one is
@@ -443,14 +466,14 @@ TEST(DictionaryTest, LargeDictionariesKeepTheChainsOrderAndFindEveryKey) {
             EXPECT_EQ(slot->kind(), Dynamic::NIL);
             *slot = Dynamic(value);
         } else {
-            EXPECT_EQ(slot, d.findValue(S(key)));
+            EXPECT_EQ(slot, d.findValue(bytes(key)));
         }
         ++value;
     }
     for (size_t i = 0; i < universe.size(); i += 6) {
-        d.insertOrAssign(DictionaryKey(universe[i].c_str()), Dynamic(value));
+        d.insertOrAssign(DictionaryKey(bytes(universe[i])), Dynamic(value));
         model.assign(universe[i], value++);
-        d[S(universe[i + 1])] = Dynamic(value);
+        d[bytes(universe[i + 1])] = Dynamic(value);
         model.assign(universe[i + 1], value++);
     }
     expectSameAsModel(d, model, universe);
@@ -467,13 +490,13 @@ TEST(DictionaryTest, LargeDictionariesKeepTheChainsOrderAndFindEveryKey) {
     // Erasing down below the threshold, then clearing and filling again.
     for (const std::string& key : universe) {
         if (d.count() < Dictionary::kIndexThreshold / 2) break;
-        EXPECT_EQ(d.erase(S(key)), model.erase(key));
+        EXPECT_EQ(d.erase(bytes(key)), model.erase(key));
     }
     expectSameAsModel(d, model, universe);
     d.clear();
     model = ChainModel();
     for (size_t i = 0; i < 200; ++i) {
-        d.insert(S(universe[i]), Dynamic(int64_t(i)));
+        d.insert(bytes(universe[i]), Dynamic(int64_t(i)));
         model.insert(universe[i], int64_t(i));
     }
     expectSameAsModel(d, model, universe);
@@ -489,7 +512,8 @@ TEST(DictionaryTest, HashedKeysActAsTheirTexts) {
     for (const S& text : texts) {
         const DictionaryKey key{S(text)};
         EXPECT_EQ(key.text(), text);
-        EXPECT_EQ(key.hash(), Dictionary::hash(text.data(), text.length()));
+        const uint64_t hash = Dictionary::hash(text.data(), text.length());
+        EXPECT_EQ(key.indexHash(), Dictionary::indexHash(text.data(), text.length(), hash));
         EXPECT_EQ(key.bucket(), Dictionary::bucketOf(text));
         byText.insert(text, Dynamic(n));
         byKey.insert(key, ArgRef<Dynamic>::copy(Dynamic(n)));

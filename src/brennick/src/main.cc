@@ -10,6 +10,7 @@
 // error. SIGTERM and SIGINT end the loop after the current line; the output is written out and the
 // process then ends by the signal. Exit status 0 at the end of input, 1 for a command-line error or
 // any error raised on the way, which one handler at the top reports.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <exception>
@@ -37,6 +38,9 @@ namespace {
 
 constexpr char kCommandLineError[] = "Error in command line: ";
 constexpr char kInvalidInput[] = "Invalid input message type, check the -r option.";
+// A line at least this long is an unusually large message: once it is handled, the memory that
+// its members took is given back.
+constexpr size_t kLargeMessageBytes = LineReader::kBlockSize;
 
 // Where the tool writes: standard output (events, trace and benchmark lines, help and version),
 // standard error (notices, statistics and errors; std::cerr writes through it while this object
@@ -126,6 +130,14 @@ void notifyAspects(AspectList& aspects, normalizer::NormalizationStatus status,
     }
 }
 
+// After an unusually large message the record and the event hold a node for each of its members
+// on their free lists, and the allocator keeps the pages of everything freed: both go back.
+void giveBackMemory(Dynamic::Dictionary& input, Dynamic::Dictionary& event) {
+    Dynamic::Dictionary().swap(input);
+    Dynamic::Dictionary().swap(event);
+    malloc_trim(0);
+}
+
 // Reads standard input to its end, or to a stop signal, and hands every message to the runner
 // and the aspects.
 void runLineLoop(const CliOptions& options, normalizer::NormalizerRunner& runner,
@@ -144,26 +156,27 @@ void runLineLoop(const CliOptions& options, normalizer::NormalizerRunner& runner
     Dynamic::Dictionary input;
     Dynamic::Dictionary event;
     std::string_view line;
-    while (stopSignal() == 0 && reader.next(line)) {
+    // Turns the line into a message, normalizes it and tells the aspects.
+    const auto handleLine = [&] {
         input.clear();
         if (options.raw && !keepInput) {
             // No aspect reads the input message, and the runner would take the body out of the
             // record first: the record never gets it.
             Dynamic::String body = wrapper.wrapApart(line, input);
             notifyAspects(aspects, runner.normalize(input, body), input);
-            continue;
+            return;
         }
         if (options.raw) {
             // The message that wrapping the line and parsing the text would give, made directly.
             wrapper.wrap(line, input);
         } else if (!utils::parseJsonObject(line.data(), line.size(), input, true)) {
             std::cerr << kInvalidInput << std::endl;
-            continue;
+            return;
         }
         if (!keepInput) {
             // No aspect reads the input message: the runner may turn it into the event itself.
             notifyAspects(aspects, runner.normalize(input), input);
-            continue;
+            return;
         }
         event = input;
         if (runner.normalize(event) == normalizer::NormalizationStatus::Normalized) {
@@ -171,6 +184,11 @@ void runLineLoop(const CliOptions& options, normalizer::NormalizerRunner& runner
         } else {
             notifyAspectsNotNormalized(aspects, input);
         }
+    };
+    while (stopSignal() == 0 && reader.next(line)) {
+        handleLine();
+        if (line.size() >= kLargeMessageBytes) [[unlikely]]
+            giveBackMemory(input, event);
     }
 }
 

@@ -1,6 +1,8 @@
 #include "brennick/src/output_buffer.h"
 
+#include <limits.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +16,11 @@ namespace {
 constexpr size_t kInitialCapacity = OutputBuffer::kWriteOutSize + 16 * 1024;
 // A buffer that an unusually long line made larger than this is given back once written out.
 constexpr size_t kKeptCapacity = 16 * OutputBuffer::kWriteOutSize;
+
+bool isPipe(int fd) {
+    struct stat status;
+    return ::fstat(fd, &status) == 0 && S_ISFIFO(status.st_mode);
+}
 
 }  // namespace
 
@@ -37,7 +44,7 @@ int writeAll(int fd, const char* bytes, size_t count) {
 }
 
 OutputBuffer::OutputBuffer(int fd, std::string name, bool ownsFd)
-    : fd_(fd), name_(std::move(name)), ownsFd_(ownsFd) {
+    : fd_(fd), name_(std::move(name)), ownsFd_(ownsFd), pipe_(isPipe(fd)) {
     text_.reserve(kInitialCapacity);
 }
 
@@ -84,7 +91,9 @@ void OutputBuffer::write(size_t count) {
         throw OutputError(failure_);
     }
     if (count == 0) return;
-    if (const int error = writeAll(fd_, text_.data(), count)) fail(error);
+    if (const int error = pipe_ ? writeToPipe(count) : writeAll(fd_, text_.data(), count)) {
+        fail(error);
+    }
     text_.erase(0, count);
     whole_ = whole_ > count ? whole_ - count : 0;
     if (text_.capacity() > kKeptCapacity && text_.size() < kInitialCapacity) {
@@ -93,6 +102,27 @@ void OutputBuffer::write(size_t count) {
         smaller.append(text_);
         text_.swap(smaller);
     }
+}
+
+int OutputBuffer::writeToPipe(size_t count) const {
+    // A write of at most PIPE_BUF bytes reaches a pipe whole, never split by the writes of other
+    // processes that share it; a larger one may be. So each piece ends at the last line end within
+    // PIPE_BUF bytes, and a line longer than that is written alone.
+    const char* piece = text_.data();
+    const char* const end = piece + count;
+    while (piece != end) {
+        size_t size = static_cast<size_t>(end - piece);
+        if (size > PIPE_BUF) {
+            if (const void* feed = memrchr(piece, '\n', PIPE_BUF)) {
+                size = static_cast<size_t>(static_cast<const char*>(feed) - piece) + 1;
+            } else if (const void* feed = std::memchr(piece + PIPE_BUF, '\n', size - PIPE_BUF)) {
+                size = static_cast<size_t>(static_cast<const char*>(feed) - piece) + 1;
+            }
+        }
+        if (const int error = writeAll(fd_, piece, size)) return error;
+        piece += size;
+    }
+    return 0;
 }
 
 void OutputBuffer::fail(int error) {

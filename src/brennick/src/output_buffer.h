@@ -3,7 +3,10 @@
 // lines end; the whole lines are written out when they reach kWriteOutSize, when the owner asks
 // (the tool asks before every read of its input and at the end), and before a linked buffer
 // commits lines of its own, so that two buffers on one terminal keep the order their lines were
-// made in. A write waits while the descriptor would block and goes on after interruptions; any
+// made in. A pipe or FIFO gets the lines in pieces of whole lines of at most PIPE_BUF bytes, which
+// the system never interleaves with the writes of another process on the same pipe (a longer line
+// goes alone, in as few writes as it takes); any other destination gets each write-out in one
+// write. A write waits while the descriptor would block and goes on after interruptions; any
 // other failure throws OutputError naming the destination, and from then on the buffer drops what
 // it is given and throws the same error at every write-out. Single-threaded.
 #pragma once
@@ -59,11 +62,14 @@ class OutputBuffer {
     void committed(size_t end);
     // Writes the first `count` bytes of the text and drops them; throws after a failure.
     void write(size_t count);
+    // Writes the first `count` bytes to the pipe in pieces of whole lines; 0 or an error number.
+    int writeToPipe(size_t count) const;
     [[noreturn]] void fail(int error);
 
     int fd_;
     std::string name_;
     bool ownsFd_;
+    bool pipe_;  // the descriptor is a pipe or FIFO
     std::string text_;
     size_t whole_ = 0;  // leading bytes of text_ that are whole lines
     OutputBuffer* peer_ = nullptr;

@@ -4,10 +4,13 @@
 #include <libxml/xmlreader.h>
 
 #include <climits>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <iostream>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 #include "normalizer/import/plain_xml_reader.h"
@@ -146,9 +149,36 @@ void readXmlLevel(Dynamic::Dictionary& dictionary, XmlReaderHolder& holder, bool
     }
 }
 
+// The library's generic error handler: its reports of a broken document ("Entity: line 1: parser
+// error : ...", the line and a caret under the place), a piece at a time, worded as the library's
+// default handler words them. The pieces go to std::cerr, which the tool writes through its
+// standard-error buffer, so that they stand in input order among the tool's own lines instead of
+// jumping ahead of them on descriptor 2; a flush after each piece hands on its whole lines.
+void writeLibraryMessage(void*, const char* format, ...) {
+    char text[1024];
+    va_list arguments;
+    va_start(arguments, format);
+    const int length = std::vsnprintf(text, sizeof text, format, arguments);
+    va_end(arguments);
+    if (length < 0) return;
+    if (static_cast<size_t>(length) < sizeof text) {
+        std::cerr.write(text, length);
+    } else {
+        std::string longer(static_cast<size_t>(length) + 1, '\0');
+        va_start(arguments, format);
+        std::vsnprintf(longer.data(), longer.size(), format, arguments);
+        va_end(arguments);
+        std::cerr.write(longer.data(), length);
+    }
+    std::cerr.flush();
+}
+
 void initLibrary() {
     static const bool initialised = [] {
         xmlInitParser();
+        // For this thread and for threads made later.
+        xmlSetGenericErrorFunc(nullptr, writeLibraryMessage);
+        xmlThrDefSetGenericErrorFunc(nullptr, writeLibraryMessage);
         return true;
     }();
     (void)initialised;

@@ -2,7 +2,9 @@
 // element a nested dictionary of its "@" attributes, child elements (a repeated name turns into a
 // LIST in document order) and its "!" text. Only the first text of an element is trimmed.
 // The body is untrusted: it is read with network access off and no DTD or external entity
-// loaded, and entity references are not expanded. The bytes must outlive the call.
+// loaded, and entity references are not expanded. The bytes must outlive the call. What the
+// library reports about a broken document goes to std::cerr in its own words, as the text of an
+// exception caught during a read does.
 #pragma once
 
 #include <cstdint>

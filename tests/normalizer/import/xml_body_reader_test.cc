@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -134,6 +136,23 @@ TEST(XmlBodyReaderTest, KeepsWhatWasReadBeforeTheDocumentTurnsMalformed) {
                 last == fromJson(R"({"!":")" + std::to_string(list.size() - 1) + R"("})"))
         << toJson(last);
     EXPECT_FALSE(root->asDictionary().contains("late"));
+}
+
+TEST(XmlBodyReaderTest, TheLibrarysReportOfABrokenDocumentGoesToStdCerr) {
+    // Not to descriptor 2 itself: the tool writes std::cerr through its standard-error buffer, so
+    // the library's lines keep their place among the tool's own. The words are the library's.
+    std::ostringstream captured;
+    std::streambuf* const previous = std::cerr.rdbuf(captured.rdbuf());
+    testing::internal::CaptureStderr();
+    const Dynamic result = readXml("<a><b></a>");
+    const std::string direct = testing::internal::GetCapturedStderr();
+    std::cerr.rdbuf(previous);
+    EXPECT_EQ(result.kind(), Dynamic::DICTIONARY);
+    EXPECT_EQ(direct, "");
+    EXPECT_EQ(captured.str(),
+              "Entity: line 1: parser error : Opening and ending tag mismatch: b line 1 and a\n"
+              "<a><b></a>\n"
+              "          ^\n");
 }
 
 TEST(XmlBodyReaderTest, LoadsNoExternalEntityOrDtd) {
