@@ -430,7 +430,16 @@ void DynamicDictionary::cloneBuckets(const DynamicDictionary& other) {
         Node** tail = &table->heads[b];
         for (const Node* source = other.table_->heads[b]; source != nullptr;
              source = source->next) {
-            Node* node = buildNode(source->key, source->value);
+            Node* node;
+            if (!source->key.ownsBlock() && source->value.copiesAsBytes()) {
+                // Neither key nor value owns memory (the prepared members of a wrapped line):
+                // the node is copied as its bytes, without the copy constructors' dispatch.
+                node = makeNode();
+                std::memcpy(static_cast<void*>(node), source, sizeof(Node));
+                node->next = nullptr;
+            } else {
+                node = buildNode(source->key, source->value);
+            }
             *tail = node;
             tail = &node->next;
             table->occupied |= bucketBit(b);

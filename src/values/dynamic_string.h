@@ -100,6 +100,9 @@ class DynamicString {
     uint64_t size() const noexcept { return length_; }
     bool empty() const noexcept { return length_ == 0; }
     bool isInline() const noexcept { return inline_; }
+    // Whether the text lies in a heap block of its own: not inline and not a constant's borrowed
+    // bytes. A string without one is copied by copying its bytes.
+    bool ownsBlock() const noexcept { return !inline_ && storage_.heap.capacity != 0; }
     // Bytes of the current block, the NUL's byte included (16 for inline storage, 0 for the
     // borrowed bytes of a constant).
     uint64_t capacity() const noexcept {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -255,6 +256,38 @@ TEST(DictionaryTest, CopiesKeepOrderAndStandAlone) {
     source = alias;
     EXPECT_EQ(source.count(), 6u);
     EXPECT_EQ(keysInOrder(source), keysInOrder(Dictionary(source)));
+}
+
+// A copy takes the nodes whose key and value own no memory as their bytes, and copies the others
+// through their constructors: every heap text, container and shared list is the copy's own.
+TEST(DictionaryTest, CopiesOwnEveryBlockAndBorrowOnlyConstants) {
+    static const char kConstant[] = "a constant text longer than fifteen bytes";
+    const std::string longText(40, 'x');
+    Dictionary source;
+    source.insert(S("inline"), Dynamic(S("short text")));
+    source.insert(S("a key longer than fifteen bytes"), Dynamic(int64_t{7}));
+    source.insert(S("heap"), Dynamic(S(longText)));
+    source.insert(S("constant"), Dynamic(S::constant(kConstant, sizeof kConstant - 1)));
+    source.insert(S("nested"), Dynamic(build({"p", "q"})));
+    source.insert(S("list"), Dynamic(Dynamic::List{Dynamic(S(longText))}));
+    source.insert(S("shared"), Dynamic::sharedList({Dynamic(S(longText))}));
+    source.insert(S("time"), Dynamic(DateTime()));
+    auto copy = std::make_unique<Dictionary>(source);
+    ASSERT_TRUE(*copy == source);
+    EXPECT_EQ(keysInOrder(*copy), keysInOrder(source));
+    // Changing the source's texts in place leaves the copy's alone.
+    source.findValue(S("heap"))->asString()[0] = 'y';
+    source.findValue(S("constant"))->asString()[0] = 'A';
+    source.findValue(S("list"))->asList()[0].asString()[0] = 'y';
+    source.findValue(S("shared"))->asList()[0].asString()[0] = 'y';
+    EXPECT_EQ(copy->findValue(S("heap"))->asString().view(), longText);
+    EXPECT_EQ(copy->findValue(S("constant"))->asString().view(), kConstant);
+    EXPECT_EQ(copy->findValue(S("list"))->asList()[0].asString().view(), longText);
+    EXPECT_EQ(copy->findValue(S("shared"))->asList()[0].asString().view(), longText);
+    // Each frees its own blocks (a block shared by mistake is freed twice under the sanitizer).
+    copy.reset();
+    EXPECT_EQ(source.findValue(S("heap"))->asString()[0], 'y');
+    EXPECT_TRUE(source.contains(S("a key longer than fifteen bytes")));
 }
 
 TEST(DictionaryTest, EqualityIsBySetOfEntries) {
