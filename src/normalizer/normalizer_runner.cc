@@ -20,7 +20,7 @@ const utils::DictionaryKey kMimeKey("mime");
 const utils::DictionaryKey kTimeKey("time");
 const utils::DictionaryKey kNormalizedKey("normalized");
 const utils::DictionaryKey kTypeKey("type");
-const utils::DictionaryKey kTaxonomyVersionKey("taxonomy_version");
+const utils::DictionaryKey kTaxonomyVersionKey = utils::DictionaryKey::literal("taxonomy_version");
 const utils::DictionaryKey kGeneratorKey("generator");
 const Dynamic kGeneratorValue{Dynamic::String(kGeneratorVersion)};
 const Dynamic kNormValue{Dynamic::String(Dynamic::String::InlineLiteral{}, "norm")};

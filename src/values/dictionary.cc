@@ -309,7 +309,8 @@ template <class... Args>
     if ((table->occupied & bucketBit(bucket)) != 0) node->next = table->heads[bucket];
     table->heads[bucket] = node;
     table->occupied |= bucketBit(bucket);
-    if (node->key.data()[0] == '$') table->dollarBuckets |= bucketBit(bucket);
+    // Through the const view, so that a constant key keeps its borrowed bytes.
+    if (std::as_const(node->key).data()[0] == '$') table->dollarBuckets |= bucketBit(bucket);
     ++count_;
     if (table->index != nullptr) [[unlikely]] {
         table->index->add(hash, node);

@@ -5,6 +5,7 @@
 // when it inserts the key.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 
@@ -18,9 +19,18 @@ class DictionaryKey {
     DictionaryKey() : DictionaryKey(DynamicString()) {}
     explicit DictionaryKey(DynamicString text) noexcept
         : text_(std::move(text)),
-          hash_(DynamicDictionary::hash(text_.data(), text_.length())),
+          // Read through the const view: a constant's bytes stay borrowed.
+          hash_(DynamicDictionary::hash(std::as_const(text_).data(), text_.length())),
           bucket_(hash_ % DynamicDictionary::kBucketCount) {}
     explicit DictionaryKey(const char* text) : DictionaryKey(DynamicString(text)) {}
+    // A key over a string literal. When the text is too long to be inline, the key and its
+    // copies in nodes borrow the literal's bytes (DynamicString::constant) instead of each taking
+    // a block of its own.
+    template <size_t N>
+    static DictionaryKey literal(const char (&text)[N]) {
+        if constexpr (N - 1 <= DynamicString::kInlineCapacity) return DictionaryKey(text);
+        return DictionaryKey(DynamicString::constant(text, N - 1));
+    }
 
     const DynamicString& text() const noexcept { return text_; }
     uint64_t hash() const noexcept { return hash_; }

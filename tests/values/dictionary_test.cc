@@ -560,6 +560,27 @@ TEST(DictionaryTest, HashedKeysActAsTheirTexts) {
     EXPECT_TRUE(byKey.empty());
 }
 
+// A key over a literal too long for inline storage lends the literal's bytes to every node it
+// is stored in; a short one is inline. Both act as their texts.
+TEST(DictionaryTest, LiteralKeysLendTheirBytes) {
+    static constexpr char kLong[] = "taxonomy_version";
+    const DictionaryKey longKey = DictionaryKey::literal(kLong);
+    const DictionaryKey shortKey = DictionaryKey::literal("type");
+    EXPECT_EQ(longKey.text(), S(kLong));
+    EXPECT_EQ(longKey.hash(), DictionaryKey(kLong).hash());
+    EXPECT_TRUE(shortKey.text().isInline());
+    Dictionary d;
+    d.insert(longKey, ArgRef<Dynamic>::copy(Dynamic(int64_t{1})));
+    d.insert(shortKey, ArgRef<Dynamic>::copy(Dynamic(int64_t{2})));
+    const Dictionary copy = d;
+    for (const Dictionary* each : {static_cast<const Dictionary*>(&d), &copy}) {
+        EXPECT_EQ(each->find(S(kLong))->key.data(), kLong);
+        EXPECT_FALSE(each->find(S(kLong))->key.ownsBlock());
+        EXPECT_EQ(each->findValue(S(kLong))->asNumber(), 1);
+        EXPECT_EQ(each->findValue(S("type"))->asNumber(), 2);
+    }
+}
+
 TEST(DictionaryTest, InsertOrAssignLooksUpOnceAndReplaces) {
     Dictionary d = build({"a", "body"});
     Dynamic moved(S("a value long enough for the heap"));
