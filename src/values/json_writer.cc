@@ -40,6 +40,9 @@ class CompactBuffer {
         return cursor_;
     }
     void commit(char* cursor) { cursor_ = cursor; }
+    char* cursor() const { return cursor_; }
+    // The end of the room: the bytes from the cursor up to here may be written.
+    char* limit() const { return limit_; }
     void put(char c) {
         *reserve(1) = c;
         ++cursor_;
@@ -102,13 +105,15 @@ inline char* writeEscape(char* out, unsigned char byte) {
 }
 
 // The bytes among the sixteen that need an escape (a quote, a backslash or a control byte), one
-// bit each.
+// bit each. The quote is found with the control bytes: XOR 0x02 maps the bytes below 0x20 among
+// themselves and the quote (0x22) to 0x20, and every other byte above 0x20, so "at most 0x20
+// after the XOR" is exactly a control byte or the quote.
 inline unsigned specialBytes(__m128i block) {
-    const __m128i special =
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('"')),
-                                  _mm_cmpeq_epi8(block, _mm_set1_epi8('\\'))),
-                     _mm_cmpeq_epi8(_mm_min_epu8(block, _mm_set1_epi8(0x1F)), block));
-    return static_cast<unsigned>(_mm_movemask_epi8(special));
+    const __m128i flipped = _mm_xor_si128(block, _mm_set1_epi8(0x02));
+    const __m128i controlOrQuote =
+        _mm_cmpeq_epi8(_mm_min_epu8(flipped, _mm_set1_epi8(0x20)), flipped);
+    const __m128i backslash = _mm_cmpeq_epi8(block, _mm_set1_epi8('\\'));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(controlOrQuote, backslash)));
 }
 
 inline __m128i load16(const unsigned char* in) {
@@ -166,6 +171,18 @@ char* writeEscaped(const unsigned char* in, const unsigned char* end, char* out)
 
 // The room that the quoted form of a text of that length may need.
 constexpr size_t quotedBound(size_t length) { return length * 6 + 18; }
+// The room for a member of an inline name and an inline text, with the colon and the comma.
+constexpr size_t kInlinePairBound = 2 * quotedBound(DynamicString::kInlineCapacity) + 2;
+
+// Makes room for count bytes at out, whose room ends at limit; both are moved when the buffer
+// grows (out is committed first).
+[[gnu::always_inline]] inline void ensureRoom(CompactBuffer& buffer, char*& out, char*& limit,
+                                              size_t count) {
+    if (static_cast<size_t>(limit - out) >= count) return;
+    buffer.commit(out);
+    out = buffer.reserve(count);
+    limit = buffer.limit();
+}
 
 // Writes the quoted, escaped form of the string's bytes to out, which has quotedBound room.
 [[gnu::always_inline]] inline char* writeQuoted(const Dynamic::String& text, char* out) {
@@ -173,11 +190,10 @@ constexpr size_t quotedBound(size_t length) { return length * 6 + 18; }
     *out++ = '"';
     const auto* in = reinterpret_cast<const unsigned char*>(text.data());
     if (text.isInline()) {
-        // An inline text lies in a block of 16 bytes: one load covers it, and the bytes past its
-        // end are masked off.
+        // An inline text lies in a block of 16 bytes with the NUL that ends every text, a control
+        // byte: the first byte to escape is that NUL exactly when the text itself has none.
         const __m128i block = load16(in);
-        const unsigned mask = specialBytes(block) & ((1u << length) - 1);
-        if (mask == 0) {
+        if (static_cast<size_t>(__builtin_ctz(specialBytes(block))) == length) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
             out += length;
         } else {
@@ -226,6 +242,11 @@ void writeDouble(double number, CompactBuffer& buffer) {
 void writeCompactObject(const Dynamic::Dictionary& dictionary, CompactBuffer& buffer) {
     if (dictionary.empty()) return writeLiteral("{}", 2, buffer);
     buffer.put('{');
+    // The cursor and the end of the room are kept in locals from member to member: to the
+    // compiler a byte stored through the cursor might change the buffer's own fields, which it
+    // would then load again after every store.
+    char* out = buffer.cursor();
+    char* limit = buffer.limit();
     // Chain by chain over the buckets in use, as the dictionary's mask gives them.
     const Dynamic::Dictionary::Table& table = *dictionary.table();
     for (uint64_t rest = table.occupied; rest != 0; rest &= rest - 1) {
@@ -234,18 +255,20 @@ void writeCompactObject(const Dynamic::Dictionary& dictionary, CompactBuffer& bu
              node = node->next) {
             const Dynamic& value = node->value;
             if (value.kind() == Dynamic::STRING) {
-                // Name and text, the most common member, with one reservation.
+                // Name and text, the most common member, with one reservation; for two inline
+                // texts (nearly always) one that covers any of them.
                 const Dynamic::String& text = value.asString();
-                char* out = buffer.reserve(quotedBound(node->key.length()) +
-                                           quotedBound(text.length()) + 2);
+                ensureRoom(buffer, out, limit,
+                           node->key.isInline() && text.isInline()
+                               ? kInlinePairBound
+                               : quotedBound(node->key.length()) + quotedBound(text.length()) + 2);
                 out = writeQuoted(node->key, out);
                 *out++ = ':';
                 out = writeQuoted(text, out);
                 *out++ = ',';
-                buffer.commit(out);
                 continue;
             }
-            char* out = buffer.reserve(quotedBound(node->key.length()) + 1);
+            ensureRoom(buffer, out, limit, quotedBound(node->key.length()) + 1);
             out = writeQuoted(node->key, out);
             *out++ = ':';
             buffer.commit(out);
@@ -255,10 +278,13 @@ void writeCompactObject(const Dynamic::Dictionary& dictionary, CompactBuffer& bu
             } else {
                 writeCompact(value, buffer);
             }
-            buffer.put(',');
+            out = buffer.reserve(1);
+            limit = buffer.limit();
+            *out++ = ',';
         }
     }
-    buffer.last() = '}';
+    out[-1] = '}';
+    buffer.commit(out);
 }
 
 void writeCompactArray(const Dynamic::List& list, CompactBuffer& buffer) {
