@@ -120,7 +120,9 @@ class DynamicDictionary::SideIndex {
     explicit SideIndex(uint64_t capacity)
         : slots_(new Slot[capacity]()), mask_(capacity - 1), shift_(64 - log2(capacity)) {}
 
-    Node* find(const DynamicString& key, uint64_t hash) const noexcept {
+    // Out of line: inlined, its loop made every lookup of the small dictionaries save and
+    // restore more registers.
+    [[gnu::noinline]] Node* find(const DynamicString& key, uint64_t hash) const noexcept {
         for (uint64_t i = home(hash);; i = (i + 1) & mask_) {
             const Slot& slot = slots_[i];
             if (slot.node == nullptr) return nullptr;
