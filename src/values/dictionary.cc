@@ -525,6 +525,12 @@ std::pair<Dynamic*, bool> DynamicDictionary::findOrAdd(const char* key, uint64_t
     return {&addNode(hash, bucket, key, length)->value, true};
 }
 
+std::pair<Dynamic*, bool> DynamicDictionary::findOrAddText(const DictionaryKey& key,
+                                                           const char* text, uint64_t length) {
+    if (Node* found = findNode(key.text(), key.hash(), key.bucket())) return {&found->value, false};
+    return {&addNode(key.hash(), key.bucket(), key.text(), text, length)->value, true};
+}
+
 Dynamic& DynamicDictionary::insertOrAssign(const DictionaryKey& key, Dynamic&& value) {
     return insertOrAssign(key, ArgRef<Dynamic>::move(value));
 }

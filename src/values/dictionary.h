@@ -109,6 +109,11 @@ class DynamicDictionary {
     // gives its value and false, and nothing is built; a missing one is added with a NIL value,
     // its key built from the bytes in place, and gives that value and true.
     std::pair<Dynamic*, bool> findOrAdd(const char* key, uint64_t length, uint64_t hash);
+    // For stores of captured text: a present key gives its value and false, and nothing is
+    // built; a missing one is added with a STRING of the bytes, built in its node, and gives that
+    // value and true.
+    std::pair<Dynamic*, bool> findOrAddText(const DictionaryKey& key, const char* text,
+                                            uint64_t length);
     // Conveniences over insert/operator[]: the key and value are copied.
     std::pair<iterator, bool> insert(const DynamicString& key, const Dynamic& value);
     std::pair<iterator, bool> insert(DynamicString&& key, Dynamic&& value);

@@ -239,6 +239,9 @@ struct DynamicDictionary::Node {
     Node(ArgRef<DynamicString> k, ArgRef<Dynamic> v) : key(k.construct()), value(v.construct()) {}
     // A key of these bytes and a NIL value.
     Node(const char* keyBytes, size_t length) : key(keyBytes, length) {}
+    // A copy of the key and a STRING of these bytes.
+    Node(const DynamicString& k, const char* textBytes, size_t textLength)
+        : key(k), value(DynamicString(textBytes, textLength)) {}
 
     Node* next = nullptr;
     DynamicString key;

@@ -560,6 +560,28 @@ TEST(DictionaryTest, HashedKeysActAsTheirTexts) {
     EXPECT_TRUE(byKey.empty());
 }
 
+// A text store: the first store of a key adds the text, built in the entry; a later one finds the
+// entry and leaves it as it is. The order is that of inserts.
+TEST(DictionaryTest, FindOrAddTextAddsOnlyMissingKeys) {
+    const std::string longText(40, 't');
+    const S keys[] = {"a", "body", S(std::string(20, 'k')), bytes("x\0y", 3), "$pid"};
+    Dictionary byText;
+    Dictionary byInsert;
+    for (const S& key : keys) {
+        const DictionaryKey hashed{S(key)};
+        const auto [value, added] = byText.findOrAddText(hashed, longText.data(), key.length() * 2);
+        ASSERT_TRUE(added);
+        EXPECT_EQ(value->asString().view(), longText.substr(0, key.length() * 2));
+        byInsert.insert(key, Dynamic(S(longText.substr(0, key.length() * 2))));
+        const auto [again, addedAgain] = byText.findOrAddText(hashed, "other", 5);
+        EXPECT_FALSE(addedAgain);
+        EXPECT_EQ(again, value);
+    }
+    EXPECT_TRUE(byText == byInsert);
+    EXPECT_EQ(keysInOrder(byText), keysInOrder(byInsert));
+    EXPECT_TRUE(byText.hasKeyStartingWith('$'));
+}
+
 // A key over a literal too long for inline storage lends the literal's bytes to every node it
 // is stored in; a short one is inline. Both act as their texts.
 TEST(DictionaryTest, LiteralKeysLendTheirBytes) {
