@@ -7,7 +7,6 @@
 #include <rapidjson/stringbuffer.h>
 
 #include <cassert>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -224,9 +223,36 @@ void writeLiteral(const char* text, size_t length, CompactBuffer& buffer) {
     buffer.append(text, length);
 }
 
+// "00" to "99": two digits a step.
+constexpr char kDigitPairs[] =
+    "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546"
+    "4748495051525354555657585960616263646566676869707172737475767778798081828384858687888990919293"
+    "949596979899";
+
 void writeNumber(int64_t number, CompactBuffer& buffer) {
-    char* out = buffer.reserve(20);
-    buffer.commit(std::to_chars(out, out + 20, number).ptr);
+    // A sign and up to 19 digits. The digits are made from the end of a scratch area twice as
+    // long, so that a fixed 20 bytes are copied from their first one (one or two moves).
+    char* out = buffer.reserve(21);
+    uint64_t rest = static_cast<uint64_t>(number);
+    if (number < 0) {
+        *out++ = '-';
+        rest = 0 - rest;
+    }
+    char digits[40];
+    char* first = digits + 20;
+    while (rest >= 100) {
+        first -= 2;
+        std::memcpy(first, kDigitPairs + 2 * (rest % 100), 2);
+        rest /= 100;
+    }
+    if (rest >= 10) {
+        first -= 2;
+        std::memcpy(first, kDigitPairs + 2 * rest, 2);
+    } else {
+        *--first = static_cast<char>('0' + rest);
+    }
+    std::memcpy(out, first, 20);
+    buffer.commit(out + (digits + 20 - first));
 }
 
 void writeDouble(double number, CompactBuffer& buffer) {
