@@ -82,16 +82,19 @@ void deallocateNode(Node* storage) noexcept { giveBlock(storage, sizeof(Node)); 
 // Key equality on the lookup path, kept inline: length first, then the bytes. Two inline keys
 // (nearly every key) are compared as one 16-byte block each, the bytes past the length masked off,
 // so that a lookup makes no library call.
+// The first `length` bytes of two inline texts (at most 15), each read as its 16-byte block.
+inline bool sameInlineBytes(const char* a, const char* b, uint64_t length) noexcept {
+    const __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
+    const __m128i right = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+    const auto equal = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(left, right)));
+    const unsigned wanted = (1u << length) - 1;
+    return (equal & wanted) == wanted;
+}
+
 inline bool sameKey(const DynamicString& a, const DynamicString& b) noexcept {
     const uint64_t length = a.length();
     if (length != b.length()) return false;
-    if (a.isInline() && b.isInline()) {
-        const __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a.data()));
-        const __m128i right = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b.data()));
-        const auto equal = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(left, right)));
-        const unsigned wanted = (1u << length) - 1;
-        return (equal & wanted) == wanted;
-    }
+    if (a.isInline() && b.isInline()) return sameInlineBytes(a.data(), b.data(), length);
     return std::memcmp(a.data(), b.data(), length) == 0;
 }
 
@@ -294,13 +297,32 @@ template <class... Args>
     }
 }
 
+// Every case of a lookup: through the side index, or along the chain with any two keys.
+DynamicDictionary::Node* DynamicDictionary::findNodeAnyKey(const DynamicString& key, uint64_t hash,
+                                                           uint64_t bucket) const noexcept {
+    const Table* table = table_;
+    if (table->index != nullptr) return table->index->find(key, hash);
+    for (Node* node = table->heads[bucket]; node != nullptr; node = node->next) {
+        if (sameKey(node->key, key)) return node;
+    }
+    return nullptr;
+}
+
 [[gnu::always_inline]] inline DynamicDictionary::Node* DynamicDictionary::findNode(
     const DynamicString& key, uint64_t hash, uint64_t bucket) const noexcept {
     const Table* table = table_;
     if (table == nullptr || (table->occupied & bucketBit(bucket)) == 0) return nullptr;
-    if (table->index != nullptr) return table->index->find(key, hash);
+    // Nearly every lookup is of an inline key in a chain of inline keys, without a side index:
+    // that walk makes no call, so a lookup need not save registers for one. Any other case goes
+    // the general way from the start.
+    if (table->index != nullptr || !key.isInline()) [[unlikely]]
+        return findNodeAnyKey(key, hash, bucket);
+    const uint64_t length = key.length();
     for (Node* node = table->heads[bucket]; node != nullptr; node = node->next) {
-        if (sameKey(node->key, key)) return node;
+        if (node->key.length() != length) continue;
+        if (!node->key.isInline()) [[unlikely]]
+            return findNodeAnyKey(key, hash, bucket);
+        if (sameInlineBytes(node->key.data(), key.data(), length)) return node;
     }
     return nullptr;
 }

@@ -165,6 +165,8 @@ class DynamicDictionary {
     template <class... Args>
     Node* buildNode(Args&&... args);
     Node* findNode(const DynamicString& key, uint64_t hash, uint64_t bucket) const noexcept;
+    // findNode's general case; the table exists and the bucket is in use.
+    Node* findNodeAnyKey(const DynamicString& key, uint64_t hash, uint64_t bucket) const noexcept;
     // Takes a node for a new entry, builds it from the arguments (key and value, or the key's
     // bytes) and links it at the front of its bucket. The key was looked up and found missing.
     template <class... Args>

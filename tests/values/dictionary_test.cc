@@ -582,6 +582,29 @@ TEST(DictionaryTest, FindOrAddTextAddsOnlyMissingKeys) {
     EXPECT_TRUE(byText.hasKeyStartingWith('$'));
 }
 
+// Keys of at most 15 bytes that are not inline (a constant's borrowed bytes, a heap text cut
+// short) are found by inline keys of the same text, and find them; a lookup reads no byte past a
+// short literal.
+TEST(DictionaryTest, ShortKeysOutsideInlineStorageAreFound) {
+    static const char kShort[] = "ab";
+    S cut(std::string(40, 'c'));
+    cut.erase(5);
+    ASSERT_FALSE(cut.isInline());
+    Dictionary d;
+    d.insert(ArgRef<S>::copy(S::constant(kShort, 2)), ArgRef<Dynamic>::copy(Dynamic(int64_t{1})));
+    d.insert(ArgRef<S>::move(cut), ArgRef<Dynamic>::copy(Dynamic(int64_t{2})));
+    EXPECT_FALSE(d.find(S("ab"))->key.isInline());
+    EXPECT_EQ(d.findValue(S("ab"))->asNumber(), 1);
+    EXPECT_EQ(d.findValue(DictionaryKey("ab"))->asNumber(), 1);
+    EXPECT_EQ(d.findValue(DictionaryKey("ccccc"))->asNumber(), 2);
+    EXPECT_EQ(d.findValue(DictionaryKey("ccccd")), nullptr);
+    const DictionaryKey shortConstant{S::constant(kShort, 2)};
+    EXPECT_EQ(d.findValue(shortConstant)->asNumber(), 1);
+    Dictionary inlineKeys;
+    inlineKeys.insert(S("ab"), Dynamic(int64_t{3}));
+    EXPECT_EQ(inlineKeys.findValue(shortConstant)->asNumber(), 3);
+}
+
 // A key over a literal too long for inline storage lends the literal's bytes to every node it
 // is stored in; a short one is inline. Both act as their texts.
 TEST(DictionaryTest, LiteralKeysLendTheirBytes) {
