@@ -308,27 +308,36 @@ DynamicDictionary::Node* DynamicDictionary::findNodeAnyKey(const DynamicString& 
     return nullptr;
 }
 
-[[gnu::always_inline]] inline DynamicDictionary::Node* DynamicDictionary::findNode(
-    const DynamicString& key, uint64_t hash, uint64_t bucket) const noexcept {
+[[gnu::always_inline]] inline bool DynamicDictionary::findInlineKey(const DynamicString& key,
+                                                                    uint64_t bucket,
+                                                                    Node*& found) const noexcept {
     const Table* table = table_;
-    if (table == nullptr || (table->occupied & bucketBit(bucket)) == 0) return nullptr;
-    // Nearly every lookup is of an inline key in a chain of inline keys, without a side index:
-    // that walk makes no call, so a lookup need not save registers for one. Any other case goes
-    // the general way from the start.
-    if (table->index != nullptr || !key.isInline()) [[unlikely]]
-        return findNodeAnyKey(key, hash, bucket);
+    found = nullptr;
+    if ((table->occupied & bucketBit(bucket)) == 0) return true;
+    if (table->index != nullptr || !key.isInline()) return false;
     const uint64_t length = key.length();
     for (Node* node = table->heads[bucket]; node != nullptr; node = node->next) {
         if (node->key.length() != length) continue;
-        if (!node->key.isInline()) [[unlikely]]
-            return findNodeAnyKey(key, hash, bucket);
-        if (sameInlineBytes(node->key.data(), key.data(), length)) return node;
+        if (!node->key.isInline()) return false;
+        if (sameInlineBytes(node->key.data(), key.data(), length)) {
+            found = node;
+            return true;
+        }
     }
-    return nullptr;
+    return true;
 }
 
-[[gnu::always_inline]] inline void DynamicDictionary::linkNode(Node* node, uint64_t hash,
-                                                               uint64_t bucket) {
+[[gnu::always_inline]] inline DynamicDictionary::Node* DynamicDictionary::findNode(
+    const DynamicString& key, uint64_t hash, uint64_t bucket) const noexcept {
+    if (table_ == nullptr) return nullptr;
+    Node* found;
+    if (findInlineKey(key, bucket, found)) [[likely]]
+        return found;
+    return findNodeAnyKey(key, hash, bucket);
+}
+
+[[gnu::always_inline]] inline void DynamicDictionary::linkIntoChain(Node* node,
+                                                                    uint64_t bucket) noexcept {
     Table* table = table_;
     if ((table->occupied & bucketBit(bucket)) != 0) node->next = table->heads[bucket];
     table->heads[bucket] = node;
@@ -336,11 +345,44 @@ DynamicDictionary::Node* DynamicDictionary::findNodeAnyKey(const DynamicString& 
     // Through the const view, so that a constant key keeps its borrowed bytes.
     if (std::as_const(node->key).data()[0] == '$') table->dollarBuckets |= bucketBit(bucket);
     ++count_;
+}
+
+[[gnu::always_inline]] inline void DynamicDictionary::linkNode(Node* node, uint64_t hash,
+                                                               uint64_t bucket) {
+    linkIntoChain(node, bucket);
+    Table* table = table_;
     if (table->index != nullptr) [[unlikely]] {
         table->index->add(hash, node);
     } else if (count_ >= kIndexThreshold) [[unlikely]] {
         buildIndex();
     }
+}
+
+[[gnu::always_inline]] inline Dynamic* DynamicDictionary::assignBytes(
+    const DictionaryKey& key, const Dynamic& value) noexcept {
+    const Table* table = table_;
+    if (table == nullptr || table->index != nullptr || !key.text().isInline() ||
+        !value.copiesAsBytes()) {
+        return nullptr;
+    }
+    Node* found;
+    if (!findInlineKey(key.text(), key.bucket(), found)) return nullptr;
+    if (found != nullptr) {
+        if (!found->value.copiesAsBytes()) return nullptr;
+        if (&found->value != &value) {
+            std::memcpy(static_cast<void*>(&found->value), &value, sizeof(Dynamic));
+        }
+        return &found->value;
+    }
+    // Below the threshold, so that no side index is due.
+    Node* node = freeList_;
+    if (node == nullptr || count_ + 1 >= kIndexThreshold) return nullptr;
+    freeList_ = freeLink(node);
+    std::memcpy(static_cast<void*>(&node->key), &key.text(), sizeof(DynamicString));
+    std::memcpy(static_cast<void*>(&node->value), &value, sizeof(Dynamic));
+    node->next = nullptr;
+    linkIntoChain(node, key.bucket());
+    return &node->value;
 }
 
 template <class... Args>
@@ -520,6 +562,11 @@ Dynamic& DynamicDictionary::insertOrAssign(ArgRef<DynamicString> key, ArgRef<Dyn
 }
 
 Dynamic& DynamicDictionary::insertOrAssign(const DictionaryKey& key, ArgRef<Dynamic> value) {
+    if (Dynamic* stored = assignBytes(key, *value.object)) return *stored;
+    return storeAnyCase(key, value);
+}
+
+Dynamic& DynamicDictionary::storeAnyCase(const DictionaryKey& key, ArgRef<Dynamic> value) {
     if (Node* found = findNode(key.text(), key.hash(), key.bucket())) {
         assignValue(found->value, value);
         return found->value;
@@ -554,7 +601,8 @@ std::pair<Dynamic*, bool> DynamicDictionary::findOrAddText(const DictionaryKey& 
 }
 
 Dynamic& DynamicDictionary::insertOrAssign(const DictionaryKey& key, Dynamic&& value) {
-    return insertOrAssign(key, ArgRef<Dynamic>::move(value));
+    if (Dynamic* stored = assignBytes(key, value)) return *stored;
+    return storeAnyCase(key, ArgRef<Dynamic>::move(value));
 }
 
 std::pair<DynamicDictionary::iterator, bool> DynamicDictionary::insert(const DynamicString& key,

@@ -165,8 +165,19 @@ class DynamicDictionary {
     template <class... Args>
     Node* buildNode(Args&&... args);
     Node* findNode(const DynamicString& key, uint64_t hash, uint64_t bucket) const noexcept;
+    // The common lookup, which makes no call: an inline key along a chain of inline keys, in a
+    // table (which exists) without side index. Sets found (null when the key is missing) and
+    // returns true; false when the case is another, for findNodeAnyKey.
+    bool findInlineKey(const DynamicString& key, uint64_t bucket, Node*& found) const noexcept;
     // findNode's general case; the table exists and the bucket is in use.
     Node* findNodeAnyKey(const DynamicString& key, uint64_t hash, uint64_t bucket) const noexcept;
+    // insertOrAssign's common case, which makes no call: an inline key, a value that is copied as
+    // its bytes (Dynamic::copiesAsBytes), a table without side index, and either a found value
+    // that owns no memory or a free node for a new entry that keeps the count below
+    // kIndexThreshold. Returns the stored value, or null when the case is another.
+    Dynamic* assignBytes(const DictionaryKey& key, const Dynamic& value) noexcept;
+    // insertOrAssign in every case.
+    Dynamic& storeAnyCase(const DictionaryKey& key, ArgRef<Dynamic> value);
     // Takes a node for a new entry, builds it from the arguments (key and value, or the key's
     // bytes) and links it at the front of its bucket. The key was looked up and found missing.
     template <class... Args>
@@ -175,6 +186,8 @@ class DynamicDictionary {
     Node* addNode(const DictionaryKey& key, ArgRef<Dynamic> value);
     // Links a node whose key and value are built, at the front of its bucket.
     void linkNode(Node* node, uint64_t hash, uint64_t bucket);
+    // linkNode's part for the chains, mask and count, without the side index.
+    void linkIntoChain(Node* node, uint64_t bucket) noexcept;
     // Unlinks the node from its chain (and the side index) and frees it; returns its successor
     // in the chain.
     Node* unlinkNode(Node* node, uint64_t bucket) noexcept;

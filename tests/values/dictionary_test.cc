@@ -652,6 +652,69 @@ TEST(DictionaryTest, InsertOrAssignLooksUpOnceAndReplaces) {
     EXPECT_EQ(keysInOrder(d), (std::vector<std::string>{"n", "a", "type", "body"}));
 }
 
+// Every kind stored over every kind under a fixed key, copied and moved, with a free node to
+// take, in a small dictionary and in one with a side index: the entry holds the value, every
+// entry is found again, and each value keeps memory of its own.
+TEST(DictionaryTest, InsertOrAssignStoresEveryKindOverEveryKind) {
+    static const char kConstant[] = "a constant text longer than fifteen bytes";
+    const auto values = [] {
+        std::vector<Dynamic> all;
+        all.emplace_back();
+        all.emplace_back(true);
+        all.emplace_back(int64_t{7});
+        all.emplace_back(S("inline"));
+        all.emplace_back(S::constant(kConstant, sizeof kConstant - 1));
+        all.emplace_back(S(std::string(40, 'h')));
+        all.emplace_back(build({"p"}));
+        all.emplace_back(Dynamic::List{Dynamic(S(std::string(30, 'l')))});
+        return all;
+    };
+    const std::string longKey(30, 'K');
+    const DictionaryKey keys[] = {DictionaryKey("k"), DictionaryKey(longKey.c_str()),
+                                  DictionaryKey::literal("a literal key of 30 bytes long")};
+    const size_t count = values().size();
+    // Filling keys outside the buckets of the stored keys, so that a stored key meets an empty
+    // bucket in a dictionary with a side index too.
+    std::vector<std::string> filling;
+    for (int64_t i = 0; filling.size() < 60; ++i) {
+        const S text(std::to_string(i));
+        bool apart = true;
+        for (const DictionaryKey& key : keys)
+            apart = apart && Dictionary::bucketOf(text) != key.bucket();
+        if (apart) filling.push_back(std::to_string(i));
+    }
+    for (const int64_t fill : {int64_t{0}, int64_t{60}}) {
+        const int64_t kept = fill == 0 ? 0 : 40;
+        for (const DictionaryKey& key : keys) {
+            for (size_t before = 0; before < count; ++before) {
+                for (size_t after = 0; after < count; ++after) {
+                    for (const bool move : {false, true}) {
+                        Dictionary d;
+                        for (int64_t i = 0; i < fill; ++i) d.insert(S(filling[i]), Dynamic(i));
+                        // Down below the threshold again: the side index stays.
+                        for (int64_t i = kept; i < fill; ++i) d.erase(S(filling[i]));
+                        d.insert(S("gone"), Dynamic());
+                        d.erase(S("gone"));  // a free node to take
+                        d.insertOrAssign(key, ArgRef<Dynamic>::move(values()[before]));
+                        std::vector<Dynamic> offered = values();
+                        d.insertOrAssign(key, move ? ArgRef<Dynamic>::move(offered[after])
+                                                   : ArgRef<Dynamic>::copy(offered[after]));
+                        ASSERT_TRUE(*d.findValue(key.text()) == values()[after]) << before << after;
+                        if (!move) EXPECT_TRUE(offered[after] == values()[after]);
+                        ASSERT_EQ(d.count(), static_cast<uint64_t>(kept) + 1);
+                        for (int64_t i = 0; i < kept; ++i) {
+                            ASSERT_EQ(d.findValue(DictionaryKey(filling[i].c_str()))->asNumber(),
+                                      i);
+                        }
+                        const Dictionary copy = d;
+                        EXPECT_TRUE(copy == d);
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(DictionaryTest, KeysStartingWithAByteGoInOnePass) {
     struct Case {
         std::vector<S> inserted;
