@@ -358,6 +358,17 @@ DynamicDictionary::Node* DynamicDictionary::findNodeAnyKey(const DynamicString& 
     }
 }
 
+[[gnu::always_inline]] inline DynamicDictionary::Node* DynamicDictionary::takeNodeForInlineKey(
+    const DictionaryKey& key) noexcept {
+    // Below the threshold, so that no side index is due.
+    Node* node = freeList_;
+    if (node == nullptr || count_ + 1 >= kIndexThreshold) return nullptr;
+    freeList_ = freeLink(node);
+    std::memcpy(static_cast<void*>(&node->key), &key.text(), sizeof(DynamicString));
+    node->next = nullptr;
+    return node;
+}
+
 [[gnu::always_inline]] inline Dynamic* DynamicDictionary::assignBytes(
     const DictionaryKey& key, const Dynamic& value) noexcept {
     const Table* table = table_;
@@ -374,13 +385,9 @@ DynamicDictionary::Node* DynamicDictionary::findNodeAnyKey(const DynamicString& 
         }
         return &found->value;
     }
-    // Below the threshold, so that no side index is due.
-    Node* node = freeList_;
-    if (node == nullptr || count_ + 1 >= kIndexThreshold) return nullptr;
-    freeList_ = freeLink(node);
-    std::memcpy(static_cast<void*>(&node->key), &key.text(), sizeof(DynamicString));
+    Node* node = takeNodeForInlineKey(key);
+    if (node == nullptr) return nullptr;
     std::memcpy(static_cast<void*>(&node->value), &value, sizeof(Dynamic));
-    node->next = nullptr;
     linkIntoChain(node, key.bucket());
     return &node->value;
 }
@@ -596,6 +603,26 @@ std::pair<Dynamic*, bool> DynamicDictionary::findOrAdd(const char* key, uint64_t
 
 std::pair<Dynamic*, bool> DynamicDictionary::findOrAddText(const DictionaryKey& key,
                                                            const char* text, uint64_t length) {
+    // The common case, which makes no call, as in assignBytes: an inline key and an inline text,
+    // a table without side index, a free node for a new entry.
+    const Table* table = table_;
+    Node* found;
+    if (table != nullptr && table->index == nullptr && key.text().isInline() &&
+        length <= DynamicString::kInlineCapacity &&
+        findInlineKey(key.text(), key.bucket(), found)) {
+        if (found != nullptr) return {&found->value, false};
+        if (Node* node = takeNodeForInlineKey(key)) {
+            ::new (static_cast<void*>(&node->value)) Dynamic(DynamicString(text, length));
+            linkIntoChain(node, key.bucket());
+            return {&node->value, true};
+        }
+    }
+    return findOrAddTextAnyCase(key, text, length);
+}
+
+std::pair<Dynamic*, bool> DynamicDictionary::findOrAddTextAnyCase(const DictionaryKey& key,
+                                                                  const char* text,
+                                                                  uint64_t length) {
     if (Node* found = findNode(key.text(), key.hash(), key.bucket())) return {&found->value, false};
     return {&addNode(key.hash(), key.bucket(), key.text(), text, length)->value, true};
 }

@@ -178,6 +178,13 @@ class DynamicDictionary {
     Dynamic* assignBytes(const DictionaryKey& key, const Dynamic& value) noexcept;
     // insertOrAssign in every case.
     Dynamic& storeAnyCase(const DictionaryKey& key, ArgRef<Dynamic> value);
+    // findOrAddText in every case.
+    std::pair<Dynamic*, bool> findOrAddTextAnyCase(const DictionaryKey& key, const char* text,
+                                                   uint64_t length);
+    // A free node for a new entry under an inline key, with the key's bytes, when that needs no
+    // call: the free list has one and the count stays below kIndexThreshold. Null otherwise; the
+    // caller builds the value and links the node (linkIntoChain).
+    Node* takeNodeForInlineKey(const DictionaryKey& key) noexcept;
     // Takes a node for a new entry, builds it from the arguments (key and value, or the key's
     // bytes) and links it at the front of its bucket. The key was looked up and found missing.
     template <class... Args>

@@ -561,25 +561,38 @@ TEST(DictionaryTest, HashedKeysActAsTheirTexts) {
 }
 
 // A text store: the first store of a key adds the text, built in the entry; a later one finds the
-// entry and leaves it as it is. The order is that of inserts.
+// entry and leaves it as it is. The order is that of inserts. In a new dictionary, in one with
+// free nodes, and in one that keeps a side index below the threshold.
 TEST(DictionaryTest, FindOrAddTextAddsOnlyMissingKeys) {
     const std::string longText(40, 't');
-    const S keys[] = {"a", "body", S(std::string(20, 'k')), bytes("x\0y", 3), "$pid"};
-    Dictionary byText;
-    Dictionary byInsert;
-    for (const S& key : keys) {
-        const DictionaryKey hashed{S(key)};
-        const auto [value, added] = byText.findOrAddText(hashed, longText.data(), key.length() * 2);
-        ASSERT_TRUE(added);
-        EXPECT_EQ(value->asString().view(), longText.substr(0, key.length() * 2));
-        byInsert.insert(key, Dynamic(S(longText.substr(0, key.length() * 2))));
-        const auto [again, addedAgain] = byText.findOrAddText(hashed, "other", 5);
-        EXPECT_FALSE(addedAgain);
-        EXPECT_EQ(again, value);
+    const S keys[] = {"a", "body", S(std::string(20, 'k')), bytes("x\0y", 3), "$pid", "seven"};
+    const size_t lengths[] = {2, 30, 5, 6, 8, 15};  // texts of 15 bytes and less, and more
+    for (const int64_t filled : {int64_t{0}, int64_t{10}, int64_t{60}}) {
+        Dictionary byText;
+        Dictionary byInsert;
+        for (int64_t i = 0; i < filled; ++i) byText.insert(S(std::to_string(i)), Dynamic(i));
+        if (filled == 10) byText.clear();  // free nodes to take
+        for (int64_t i = 20; i < filled; ++i) byText.erase(S(std::to_string(i)));
+        for (int64_t i = 0; i < std::min<int64_t>(filled, 20) && filled != 10; ++i) {
+            byInsert.insert(S(std::to_string(i)), Dynamic(i));
+        }
+        for (size_t k = 0; k < std::size(keys); ++k) {
+            const S& key = keys[k];
+            const DictionaryKey hashed{S(key)};
+            const size_t length = lengths[k];
+            const auto [value, added] = byText.findOrAddText(hashed, longText.data(), length);
+            ASSERT_TRUE(added);
+            EXPECT_EQ(value->asString().view(), longText.substr(0, length));
+            byInsert.insert(key, Dynamic(S(longText.substr(0, length))));
+            const auto [again, addedAgain] = byText.findOrAddText(hashed, "other", 5);
+            EXPECT_FALSE(addedAgain);
+            EXPECT_EQ(again, value);
+        }
+        EXPECT_TRUE(byText == byInsert);
+        EXPECT_EQ(keysInOrder(byText), keysInOrder(byInsert));
+        for (const S& key : keys) EXPECT_NE(byText.findValue(DictionaryKey(S(key))), nullptr);
+        EXPECT_TRUE(byText.hasKeyStartingWith('$'));
     }
-    EXPECT_TRUE(byText == byInsert);
-    EXPECT_EQ(keysInOrder(byText), keysInOrder(byInsert));
-    EXPECT_TRUE(byText.hasKeyStartingWith('$'));
 }
 
 // Keys of at most 15 bytes that are not inline (a constant's borrowed bytes, a heap text cut
