@@ -89,8 +89,9 @@ class DynamicString {
             other.storage_.inlineBuffer[0] = '\0';
         }
     }
+    // A constant's borrowed bytes, like inline ones, need no call to let go of.
     ~DynamicString() {
-        if (!inline_) releaseBlock();
+        if (ownsBlock()) releaseBlock();
     }
 
     DynamicString& operator=(const DynamicString& other);
