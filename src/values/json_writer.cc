@@ -50,8 +50,6 @@ class CompactBuffer {
         std::memcpy(reserve(size), data, size);
         cursor_ += size;
     }
-    // The last byte written: a trailing separator that the closing bracket replaces.
-    char& last() { return cursor_[-1]; }
 
     const char* data() const { return begin_; }
     size_t size() const { return static_cast<size_t>(cursor_ - begin_); }
@@ -316,23 +314,30 @@ void writeCompactObject(const Dynamic::Dictionary& dictionary, CompactBuffer& bu
 void writeCompactArray(const Dynamic::List& list, CompactBuffer& buffer) {
     if (list.empty()) return writeLiteral("[]", 2, buffer);
     buffer.put('[');
+    // The cursor and the end of the room in locals, as in writeCompactObject.
+    char* out = buffer.cursor();
+    char* limit = buffer.limit();
     for (const Dynamic& element : list) {
         if (element.kind() == Dynamic::STRING) {
             // A text and its comma with one reservation, the most common element.
             const Dynamic::String& text = element.asString();
-            char* out = writeQuoted(text, buffer.reserve(quotedBound(text.length()) + 1));
+            ensureRoom(buffer, out, limit, quotedBound(text.length()) + 1);
+            out = writeQuoted(text, out);
             *out++ = ',';
-            buffer.commit(out);
             continue;
         }
+        buffer.commit(out);
         if (element.kind() == Dynamic::DICTIONARY) {
             writeCompactObject(element.asDictionary(), buffer);
         } else {
             writeCompact(element, buffer);
         }
-        buffer.put(',');
+        out = buffer.reserve(1);
+        limit = buffer.limit();
+        *out++ = ',';
     }
-    buffer.last() = ']';
+    out[-1] = ']';
+    buffer.commit(out);
 }
 
 [[gnu::always_inline]] inline void writeCompact(const Dynamic& value, CompactBuffer& buffer) {
