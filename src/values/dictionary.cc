@@ -319,10 +319,20 @@ DynamicDictionary::Node* DynamicDictionary::findNodeAnyKey(const DynamicString& 
     for (Node* node = table->heads[bucket]; node != nullptr; node = node->next) {
         if (node->key.length() != length) continue;
         if (!node->key.isInline()) return false;
-        if (sameInlineBytes(node->key.data(), key.data(), length)) {
+        if (sameInlineBytes(std::as_const(node->key).data(), key.data(), length)) {
             found = node;
             return true;
         }
+    }
+    return true;
+}
+
+[[gnu::always_inline]] inline bool DynamicDictionary::noKeyOfLength(
+    uint64_t length, uint64_t bucket) const noexcept {
+    const Table* table = table_;
+    if ((table->occupied & bucketBit(bucket)) == 0) return true;
+    for (const Node* node = table->heads[bucket]; node != nullptr; node = node->next) {
+        if (node->key.length() == length) return false;
     }
     return true;
 }
@@ -358,7 +368,7 @@ DynamicDictionary::Node* DynamicDictionary::findNodeAnyKey(const DynamicString& 
     }
 }
 
-[[gnu::always_inline]] inline DynamicDictionary::Node* DynamicDictionary::takeNodeForInlineKey(
+[[gnu::always_inline]] inline DynamicDictionary::Node* DynamicDictionary::takeNodeForKeyBytes(
     const DictionaryKey& key) noexcept {
     // Below the threshold, so that no side index is due.
     Node* node = freeList_;
@@ -385,7 +395,7 @@ DynamicDictionary::Node* DynamicDictionary::findNodeAnyKey(const DynamicString& 
         }
         return &found->value;
     }
-    Node* node = takeNodeForInlineKey(key);
+    Node* node = takeNodeForKeyBytes(key);
     if (node == nullptr) return nullptr;
     std::memcpy(static_cast<void*>(&node->value), &value, sizeof(Dynamic));
     linkIntoChain(node, key.bucket());
@@ -574,6 +584,19 @@ Dynamic& DynamicDictionary::insertOrAssign(const DictionaryKey& key, ArgRef<Dyna
 }
 
 Dynamic& DynamicDictionary::storeAnyCase(const DictionaryKey& key, ArgRef<Dynamic> value) {
+    // A constant key (the runner's "taxonomy_version") with a value copied as its bytes, in a
+    // table without side index, where no key of its length shares its bucket (so it is missing):
+    // added as assignBytes adds, without copying through the constructors.
+    const DynamicString& text = key.text();
+    const Table* table = table_;
+    if (table != nullptr && table->index == nullptr && !text.isInline() && !text.ownsBlock() &&
+        value.object->copiesAsBytes() && noKeyOfLength(text.length(), key.bucket())) {
+        if (Node* node = takeNodeForKeyBytes(key)) {
+            std::memcpy(static_cast<void*>(&node->value), value.object, sizeof(Dynamic));
+            linkIntoChain(node, key.bucket());
+            return node->value;
+        }
+    }
     if (Node* found = findNode(key.text(), key.hash(), key.bucket())) {
         assignValue(found->value, value);
         return found->value;
@@ -611,7 +634,7 @@ std::pair<Dynamic*, bool> DynamicDictionary::findOrAddText(const DictionaryKey& 
         length <= DynamicString::kInlineCapacity &&
         findInlineKey(key.text(), key.bucket(), found)) {
         if (found != nullptr) return {&found->value, false};
-        if (Node* node = takeNodeForInlineKey(key)) {
+        if (Node* node = takeNodeForKeyBytes(key)) {
             ::new (static_cast<void*>(&node->value)) Dynamic(DynamicString(text, length));
             linkIntoChain(node, key.bucket());
             return {&node->value, true};

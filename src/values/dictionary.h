@@ -169,11 +169,14 @@ class DynamicDictionary {
     // table (which exists) without side index. Sets found (null when the key is missing) and
     // returns true; false when the case is another, for findNodeAnyKey.
     bool findInlineKey(const DynamicString& key, uint64_t bucket, Node*& found) const noexcept;
+    // Whether the bucket holds no key of that length (the table exists): a key of that length is
+    // then missing, without comparing any bytes.
+    bool noKeyOfLength(uint64_t length, uint64_t bucket) const noexcept;
     // findNode's general case; the table exists and the bucket is in use.
     Node* findNodeAnyKey(const DynamicString& key, uint64_t hash, uint64_t bucket) const noexcept;
-    // insertOrAssign's common case, which makes no call: an inline key, a value that is copied as
-    // its bytes (Dynamic::copiesAsBytes), a table without side index, and either a found value
-    // that owns no memory or a free node for a new entry that keeps the count below
+    // insertOrAssign's common case, which makes no call: an inline or constant key, a value that
+    // is copied as its bytes (Dynamic::copiesAsBytes), a table without side index, and either a
+    // found value that owns no memory or a free node for a new entry that keeps the count below
     // kIndexThreshold. Returns the stored value, or null when the case is another.
     Dynamic* assignBytes(const DictionaryKey& key, const Dynamic& value) noexcept;
     // insertOrAssign in every case.
@@ -181,10 +184,10 @@ class DynamicDictionary {
     // findOrAddText in every case.
     std::pair<Dynamic*, bool> findOrAddTextAnyCase(const DictionaryKey& key, const char* text,
                                                    uint64_t length);
-    // A free node for a new entry under an inline key, with the key's bytes, when that needs no
-    // call: the free list has one and the count stays below kIndexThreshold. Null otherwise; the
-    // caller builds the value and links the node (linkIntoChain).
-    Node* takeNodeForInlineKey(const DictionaryKey& key) noexcept;
+    // A free node for a new entry under a key that owns no block, with the key's bytes, when that
+    // needs no call: the free list has one and the count stays below kIndexThreshold. Null
+    // otherwise; the caller builds the value and links the node (linkIntoChain).
+    Node* takeNodeForKeyBytes(const DictionaryKey& key) noexcept;
     // Takes a node for a new entry, builds it from the arguments (key and value, or the key's
     // bytes) and links it at the front of its bucket. The key was looked up and found missing.
     template <class... Args>

@@ -5,6 +5,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "values/dynamic.h"
@@ -636,6 +637,27 @@ TEST(DictionaryTest, LiteralKeysLendTheirBytes) {
         EXPECT_FALSE(each->find(S(kLong))->key.ownsBlock());
         EXPECT_EQ(each->findValue(S(kLong))->asNumber(), 1);
         EXPECT_EQ(each->findValue(S("type"))->asNumber(), 2);
+    }
+
+    // Stored over and over with free nodes to take, beside another key of its length in its
+    // bucket: the literal's own entry is found and assigned, the other stays.
+    std::string other;
+    for (int i = 0; other.empty(); ++i) {
+        const std::string candidate = "taxonomy_" + std::to_string(1000000 + i);
+        if (Dictionary::bucketOf(S(candidate)) == longKey.bucket()) other = candidate;
+    }
+    ASSERT_EQ(other.size(), sizeof kLong - 1);
+    Dictionary record;
+    for (int64_t line = 0; line < 3; ++line) {
+        record.clear();
+        record.insert(S(other), Dynamic(S(std::string(20, 'o'))));
+        record.insertOrAssign(longKey, ArgRef<Dynamic>::copy(Dynamic(line)));
+        record.insertOrAssign(longKey, ArgRef<Dynamic>::copy(Dynamic(line + 10)));
+        EXPECT_EQ(record.count(), 2u);
+        EXPECT_EQ(record.findValue(S(kLong))->asNumber(), line + 10);
+        EXPECT_EQ(record.findValue(S(other))->asString().view(), std::string(20, 'o'));
+        EXPECT_EQ(std::as_const(record).find(S(kLong))->key.data(), kLong);
+        for (int k = 0; k < 4; ++k) record.insert(S("filler" + std::to_string(k)), Dynamic());
     }
 }
 
