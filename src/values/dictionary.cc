@@ -79,10 +79,8 @@ Node* allocateNode() { return static_cast<Node*>(takeBlock(sizeof(Node))); }
 
 void deallocateNode(Node* storage) noexcept { giveBlock(storage, sizeof(Node)); }
 
-// Key equality on the lookup path, kept inline: length first, then the bytes. Two inline keys
-// (nearly every key) are compared as one 16-byte block each, the bytes past the length masked off,
-// so that a lookup makes no library call.
-// The first `length` bytes of two inline texts (at most 15), each read as its 16-byte block.
+// The first `length` bytes of two inline texts (at most 15), each read as its 16-byte block, the
+// bytes past the length masked off.
 inline bool sameInlineBytes(const char* a, const char* b, uint64_t length) noexcept {
     const __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
     const __m128i right = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
@@ -91,6 +89,9 @@ inline bool sameInlineBytes(const char* a, const char* b, uint64_t length) noexc
     return (equal & wanted) == wanted;
 }
 
+// Key equality on the lookup path, kept inline: length first, then the bytes. Two inline keys
+// (nearly every key) are compared as one 16-byte block each, so that a lookup makes no library
+// call.
 inline bool sameKey(const DynamicString& a, const DynamicString& b) noexcept {
     const uint64_t length = a.length();
     if (length != b.length()) return false;
