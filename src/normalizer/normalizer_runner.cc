@@ -31,8 +31,9 @@ bool isPrintable(const utils::DateTime& time) {
     return time.localMilliseconds / kMillisecondsPerDay <= utils::Calendar::kLastDay;
 }
 
-// The body's text, or null when "body" is missing or not a STRING.
-const Dynamic::String* bodyText(const Dynamic* body) {
+// The body's text, or null when "body" is missing or not a STRING (const as the value is).
+template <class Value>
+auto* bodyText(Value* body) {
     return body != nullptr && body->kind() == Dynamic::STRING ? &body->asString() : nullptr;
 }
 
@@ -54,17 +55,13 @@ NormalizationStatus normalizeWith(NormalizerRunner& runner, Dynamic::Dictionary&
                                   ContextArguments&... contextArguments) {
     const Dynamic* mime = record.findValue(kMimeKey);
     Dynamic::String* text = givenBody;
-    auto bodyEntry = record.end();
-    if (text == nullptr) {
-        bodyEntry = record.find(kBodyKey);
-        if (bodyEntry != record.end() && bodyEntry->value.kind() == Dynamic::STRING) {
-            text = &bodyEntry->value.asString();
-        }
-    }
+    if (text == nullptr) text = bodyText(record.findValue(kBodyKey));
     const NormalizationStatus valid = checkMessageFields(text, mime);
     if (valid != NormalizationStatus::Normalized) return valid;
     Dynamic::String body = std::move(*text);
-    if (givenBody == nullptr) record.erase(bodyEntry);
+    // The emptied "body" goes, by a second lookup: cheaper than the position the erase of an
+    // iterator works out for the entry after it.
+    if (givenBody == nullptr) record.erase(kBodyKey);
     // The type is read before anything else can write "mime".
     const MessageType type = runner.messageTypeOf(mime->asString());
 
