@@ -11,6 +11,8 @@
 #include <cstring>
 #include <memory>
 
+#include "values/digit_pairs.h"
+
 namespace zv::siem::utils {
 namespace {
 
@@ -220,12 +222,6 @@ void writeDateTime(const DateTime& time, CompactBuffer& buffer) {
 void writeLiteral(const char* text, size_t length, CompactBuffer& buffer) {
     buffer.append(text, length);
 }
-
-// "00" to "99": two digits a step.
-constexpr char kDigitPairs[] =
-    "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546"
-    "4748495051525354555657585960616263646566676869707172737475767778798081828384858687888990919293"
-    "949596979899";
 
 void writeNumber(int64_t number, CompactBuffer& buffer) {
     // A sign and up to 19 digits. The digits are made from the end of a scratch area twice as
