@@ -227,9 +227,14 @@ char* twoDigits(char* at, int64_t value) {
 
 // The text of a valid date-time from its split and its date.
 size_t writeSplitText(const Split& s, const Date& d, int64_t offsetSeconds, char* text) {
-    // The seconds of the offset are dropped; an offset under one minute either way is "Z".
-    const int64_t h = offsetSeconds / 3600;
-    const int64_t m = offsetSeconds / 60 % 60;
+    // The seconds of the offset are dropped; an offset under one minute either way is "Z" (nearly
+    // every time: no division then).
+    int64_t h = 0;
+    int64_t m = 0;
+    if (offsetSeconds <= -60 || offsetSeconds >= 60) {
+        h = offsetSeconds / 3600;
+        m = offsetSeconds / 60 % 60;
+    }
     if (d.year >= 0 && d.year <= 9999 && h > -100 && h < 100) {
         // Every event carries a time: the common case is written by hand, byte for byte what the
         // formats below give, without the cost of a formatted print.
