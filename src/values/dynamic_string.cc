@@ -103,8 +103,8 @@ Conversion readInt64(const char* text, int base, int64_t& result) {
 // a sign lie in the 16-byte buffer), read in one word: formulas convert short captured numbers
 // (ports, process ids) on every message. The result and the end of the digits are those of
 // readInt64; false, nothing read, when no digit follows the sign or 8 do (the word may not hold
-// them all).
-bool readShortDecimal(const char* buffer, int64_t& result) noexcept {
+// them all). Inline in its callers: the call cost a third of the reading.
+[[gnu::always_inline]] inline bool readShortDecimal(const char* buffer, int64_t& result) noexcept {
     const uint64_t sign = (buffer[0] == '-' || buffer[0] == '+') ? 1 : 0;
     uint64_t word;
     std::memcpy(&word, buffer + sign, 8);
