@@ -20,7 +20,7 @@ const utils::DictionaryKey kMimeKey("mime");
 const utils::DictionaryKey kTimeKey("time");
 const utils::DictionaryKey kNormalizedKey("normalized");
 const utils::DictionaryKey kTypeKey("type");
-const utils::DictionaryKey kTaxonomyVersionKey("taxonomy_version");
+const utils::DictionaryKey kTaxonomyVersionKey = utils::DictionaryKey::literal("taxonomy_version");
 const utils::DictionaryKey kGeneratorKey("generator");
 const Dynamic kGeneratorValue{Dynamic::String(kGeneratorVersion)};
 const Dynamic kNormValue{Dynamic::String(Dynamic::String::InlineLiteral{}, "norm")};
@@ -29,6 +29,11 @@ const Dynamic kNormValue{Dynamic::String(Dynamic::String::InlineLiteral{}, "norm
 bool isPrintable(const utils::DateTime& time) {
     if (!time.isValid() || time.localMilliseconds < 0) return false;
     return time.localMilliseconds / kMillisecondsPerDay <= utils::Calendar::kLastDay;
+}
+
+// The body's text, or null when "body" is missing or not a STRING.
+Dynamic::String* bodyText(Dynamic* body) {
+    return body != nullptr && body->kind() == Dynamic::STRING ? &body->asString() : nullptr;
 }
 
 // Whether a message can be normalized at all: Normalized (0), or BodyTooLong or InvalidMessage.
@@ -51,17 +56,13 @@ NormalizationStatus normalizeWith(NormalizerRunner& runner, Dynamic::Dictionary&
                                   ContextArguments&... contextArguments) {
     const Dynamic* mime = record.findValue(kMimeKey);
     Dynamic::String* text = givenBody;
-    auto bodyEntry = record.end();
-    if (text == nullptr) {
-        bodyEntry = record.find(kBodyKey);
-        if (bodyEntry != record.end() && bodyEntry->value.kind() == Dynamic::STRING) {
-            text = &bodyEntry->value.asString();
-        }
-    }
+    if (text == nullptr) text = bodyText(record.findValue(kBodyKey));
     const NormalizationStatus valid = checkMessageFields(text, mime);
     if (valid != NormalizationStatus::Normalized) return valid;
     Dynamic::String body = std::move(*text);
-    if (givenBody == nullptr) record.erase(bodyEntry);
+    // The emptied "body" goes, by a second lookup: cheaper than the position the erase of an
+    // iterator works out for the entry after it.
+    if (givenBody == nullptr) record.erase(kBodyKey);
     // The type is read before anything else can write "mime".
     const MessageType type = runner.messageTypeOf(mime->asString());
 

@@ -2,10 +2,12 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
 #include "values/ascii.h"
 #include "values/calendar.h"
+#include "values/digit_pairs.h"
 #include "values/dynamic_string.h"
 
 namespace zv::siem::utils {
@@ -217,25 +219,34 @@ int32_t DateTime::second(bool local) const {
 
 namespace {
 
+// Two digits of a value from 0 to 99.
 char* twoDigits(char* at, int64_t value) {
-    *at++ = static_cast<char>('0' + value / 10);
-    *at++ = static_cast<char>('0' + value % 10);
-    return at;
+    std::memcpy(at, kDigitPairs + 2 * value, 2);
+    return at + 2;
 }
 
 // The text of a valid date-time from its split and its date.
 size_t writeSplitText(const Split& s, const Date& d, int64_t offsetSeconds, char* text) {
-    // The seconds of the offset are dropped; an offset under one minute either way is "Z".
-    const int64_t h = offsetSeconds / 3600;
-    const int64_t m = offsetSeconds / 60 % 60;
+    // The seconds of the offset are dropped; an offset under one minute either way is "Z" (nearly
+    // every time: no division then).
+    int64_t h = 0;
+    int64_t m = 0;
+    if (offsetSeconds <= -60 || offsetSeconds >= 60) {
+        h = offsetSeconds / 3600;
+        m = offsetSeconds / 60 % 60;
+    }
     if (d.year >= 0 && d.year <= 9999 && h > -100 && h < 100) {
         // Every event carries a time: the common case is written by hand, byte for byte what the
         // formats below give, without the cost of a formatted print.
         char* at = text;
-        if (d.year >= 1000) *at++ = static_cast<char>('0' + d.year / 1000);
-        if (d.year >= 100) *at++ = static_cast<char>('0' + d.year / 100 % 10);
-        if (d.year >= 10) *at++ = static_cast<char>('0' + d.year / 10 % 10);
-        *at++ = static_cast<char>('0' + d.year % 10);
+        if (d.year >= 1000) {
+            at = twoDigits(at, d.year / 100);
+            at = twoDigits(at, d.year % 100);
+        } else {
+            if (d.year >= 100) *at++ = static_cast<char>('0' + d.year / 100 % 10);
+            if (d.year >= 10) *at++ = static_cast<char>('0' + d.year / 10 % 10);
+            *at++ = static_cast<char>('0' + d.year % 10);
+        }
         *at++ = '-';
         at = twoDigits(at, d.month + 1);
         *at++ = '-';

@@ -98,19 +98,23 @@ Node* allocateNode() { return static_cast<Node*>(takeBlock(sizeof(Node))); }
 
 void deallocateNode(Node* storage) noexcept { giveBlock(storage, sizeof(Node)); }
 
+// The first `length` bytes of two inline texts (at most 15), each read as its 16-byte block, the
+// bytes past the length masked off.
+inline bool sameInlineBytes(const char* a, const char* b, uint64_t length) noexcept {
+    const __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
+    const __m128i right = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+    const auto equal = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(left, right)));
+    const unsigned wanted = (1u << length) - 1;
+    return (equal & wanted) == wanted;
+}
+
 // Key equality on the lookup path, kept inline: length first, then the bytes. Two inline keys
-// (nearly every key) are compared as one 16-byte block each, the bytes past the length masked off,
-// so that a lookup makes no library call.
+// (nearly every key) are compared as one 16-byte block each, so that a lookup makes no library
+// call.
 inline bool sameKey(const DynamicString& a, const DynamicString& b) noexcept {
     const uint64_t length = a.length();
     if (length != b.length()) return false;
-    if (a.isInline() && b.isInline()) {
-        const __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a.data()));
-        const __m128i right = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b.data()));
-        const auto equal = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(left, right)));
-        const unsigned wanted = (1u << length) - 1;
-        return (equal & wanted) == wanted;
-    }
+    if (a.isInline() && b.isInline()) return sameInlineBytes(a.data(), b.data(), length);
     return std::memcmp(a.data(), b.data(), length) == 0;
 }
 
@@ -140,7 +144,9 @@ class DynamicDictionary::SideIndex {
     explicit SideIndex(uint64_t capacity)
         : slots_(new Slot[capacity]()), mask_(capacity - 1), shift_(64 - log2(capacity)) {}
 
-    Node* find(const DynamicString& key, uint64_t hash) const noexcept {
+    // Out of line: inlined, its loop made every lookup of the small dictionaries save and
+    // restore more registers.
+    [[gnu::noinline]] Node* find(const DynamicString& key, uint64_t hash) const noexcept {
         for (uint64_t i = home(hash);; i = (i + 1) & mask_) {
             const Slot& slot = slots_[i];
             if (slot.node == nullptr) return nullptr;
@@ -318,10 +324,11 @@ template <class... Args>
     }
 }
 
-[[gnu::always_inline]] inline DynamicDictionary::Node* DynamicDictionary::findNode(
-    const DynamicString& key, uint64_t indexHash, uint64_t bucket) const noexcept {
+// Every case of a lookup: through the side index, or along the chain with any two keys.
+DynamicDictionary::Node* DynamicDictionary::findNodeAnyKey(const DynamicString& key,
+                                                           uint64_t indexHash,
+                                                           uint64_t bucket) const noexcept {
     const Table* table = table_;
-    if (table == nullptr || (table->occupied & bucketBit(bucket)) == 0) return nullptr;
     if (table->index != nullptr) return table->index->find(key, indexHash);
     for (Node* node = table->heads[bucket]; node != nullptr; node = node->next) {
         if (sameKey(node->key, key)) return node;
@@ -329,19 +336,98 @@ template <class... Args>
     return nullptr;
 }
 
-[[gnu::always_inline]] inline void DynamicDictionary::linkNode(Node* node, uint64_t indexHash,
-                                                               uint64_t bucket) {
+[[gnu::always_inline]] inline bool DynamicDictionary::findInlineKey(const DynamicString& key,
+                                                                    uint64_t bucket,
+                                                                    Node*& found) const noexcept {
+    const Table* table = table_;
+    found = nullptr;
+    if ((table->occupied & bucketBit(bucket)) == 0) return true;
+    if (table->index != nullptr || !key.isInline()) return false;
+    const uint64_t length = key.length();
+    for (Node* node = table->heads[bucket]; node != nullptr; node = node->next) {
+        if (node->key.length() != length) continue;
+        if (!node->key.isInline()) return false;
+        if (sameInlineBytes(std::as_const(node->key).data(), key.data(), length)) {
+            found = node;
+            return true;
+        }
+    }
+    return true;
+}
+
+[[gnu::always_inline]] inline bool DynamicDictionary::noKeyOfLength(
+    uint64_t length, uint64_t bucket) const noexcept {
+    const Table* table = table_;
+    if ((table->occupied & bucketBit(bucket)) == 0) return true;
+    for (const Node* node = table->heads[bucket]; node != nullptr; node = node->next) {
+        if (node->key.length() == length) return false;
+    }
+    return true;
+}
+
+[[gnu::always_inline]] inline DynamicDictionary::Node* DynamicDictionary::findNode(
+    const DynamicString& key, uint64_t indexHash, uint64_t bucket) const noexcept {
+    if (table_ == nullptr) return nullptr;
+    Node* found;
+    if (findInlineKey(key, bucket, found)) [[likely]]
+        return found;
+    return findNodeAnyKey(key, indexHash, bucket);
+}
+
+[[gnu::always_inline]] inline void DynamicDictionary::linkIntoChain(Node* node,
+                                                                    uint64_t bucket) noexcept {
     Table* table = table_;
     if ((table->occupied & bucketBit(bucket)) != 0) node->next = table->heads[bucket];
     table->heads[bucket] = node;
     table->occupied |= bucketBit(bucket);
-    if (node->key.data()[0] == '$') table->dollarBuckets |= bucketBit(bucket);
+    // Through the const view, so that a constant key keeps its borrowed bytes.
+    if (std::as_const(node->key).data()[0] == '$') table->dollarBuckets |= bucketBit(bucket);
     ++count_;
+}
+
+[[gnu::always_inline]] inline void DynamicDictionary::linkNode(Node* node, uint64_t indexHash,
+                                                               uint64_t bucket) {
+    linkIntoChain(node, bucket);
+    Table* table = table_;
     if (table->index != nullptr) [[unlikely]] {
         table->index->add(indexHash, node);
     } else if (count_ >= kIndexThreshold) [[unlikely]] {
         buildIndex();
     }
+}
+
+[[gnu::always_inline]] inline DynamicDictionary::Node* DynamicDictionary::takeNodeForKeyBytes(
+    const DictionaryKey& key) noexcept {
+    // Below the threshold, so that no side index is due.
+    Node* node = freeList_;
+    if (node == nullptr || count_ + 1 >= kIndexThreshold) return nullptr;
+    freeList_ = freeLink(node);
+    std::memcpy(static_cast<void*>(&node->key), &key.text(), sizeof(DynamicString));
+    node->next = nullptr;
+    return node;
+}
+
+[[gnu::always_inline]] inline Dynamic* DynamicDictionary::assignBytes(
+    const DictionaryKey& key, const Dynamic& value) noexcept {
+    const Table* table = table_;
+    if (table == nullptr || table->index != nullptr || !key.text().isInline() ||
+        !value.copiesAsBytes()) {
+        return nullptr;
+    }
+    Node* found;
+    if (!findInlineKey(key.text(), key.bucket(), found)) return nullptr;
+    if (found != nullptr) {
+        if (!found->value.copiesAsBytes()) return nullptr;
+        if (&found->value != &value) {
+            std::memcpy(static_cast<void*>(&found->value), &value, sizeof(Dynamic));
+        }
+        return &found->value;
+    }
+    Node* node = takeNodeForKeyBytes(key);
+    if (node == nullptr) return nullptr;
+    std::memcpy(static_cast<void*>(&node->value), &value, sizeof(Dynamic));
+    linkIntoChain(node, key.bucket());
+    return &node->value;
 }
 
 template <class... Args>
@@ -455,7 +541,16 @@ void DynamicDictionary::cloneBuckets(const DynamicDictionary& other) {
         Node** tail = &table->heads[b];
         for (const Node* source = other.table_->heads[b]; source != nullptr;
              source = source->next) {
-            Node* node = buildNode(source->key, source->value);
+            Node* node;
+            if (!source->key.ownsBlock() && source->value.copiesAsBytes()) {
+                // Neither key nor value owns memory (the prepared members of a wrapped line):
+                // the node is copied as its bytes, without the copy constructors' dispatch.
+                node = makeNode();
+                std::memcpy(static_cast<void*>(node), source, sizeof(Node));
+                node->next = nullptr;
+            } else {
+                node = buildNode(source->key, source->value);
+            }
             *tail = node;
             tail = &node->next;
             table->occupied |= bucketBit(b);
@@ -511,6 +606,24 @@ Dynamic& DynamicDictionary::insertOrAssign(ArgRef<DynamicString> key, ArgRef<Dyn
 }
 
 Dynamic& DynamicDictionary::insertOrAssign(const DictionaryKey& key, ArgRef<Dynamic> value) {
+    if (Dynamic* stored = assignBytes(key, *value.object)) return *stored;
+    return storeAnyCase(key, value);
+}
+
+Dynamic& DynamicDictionary::storeAnyCase(const DictionaryKey& key, ArgRef<Dynamic> value) {
+    // A constant key (the runner's "taxonomy_version") with a value copied as its bytes, in a
+    // table without side index, where no key of its length shares its bucket (so it is missing):
+    // added as assignBytes adds, without copying through the constructors.
+    const DynamicString& text = key.text();
+    const Table* table = table_;
+    if (table != nullptr && table->index == nullptr && !text.isInline() && !text.ownsBlock() &&
+        value.object->copiesAsBytes() && noKeyOfLength(text.length(), key.bucket())) {
+        if (Node* node = takeNodeForKeyBytes(key)) {
+            std::memcpy(static_cast<void*>(&node->value), value.object, sizeof(Dynamic));
+            linkIntoChain(node, key.bucket());
+            return node->value;
+        }
+    }
     if (Node* found = findNode(key.text(), key.indexHash(), key.bucket())) {
         assignValue(found->value, value);
         return found->value;
@@ -546,8 +659,36 @@ std::pair<Dynamic*, bool> DynamicDictionary::findOrAddIndexed(const char* key, u
     return {&addNode(indexHash, bucket, key, length)->value, true};
 }
 
+std::pair<Dynamic*, bool> DynamicDictionary::findOrAddText(const DictionaryKey& key,
+                                                           const char* text, uint64_t length) {
+    // The common case, which makes no call, as in assignBytes: an inline key and an inline text,
+    // a table without side index, a free node for a new entry.
+    const Table* table = table_;
+    Node* found;
+    if (table != nullptr && table->index == nullptr && key.text().isInline() &&
+        length <= DynamicString::kInlineCapacity &&
+        findInlineKey(key.text(), key.bucket(), found)) {
+        if (found != nullptr) return {&found->value, false};
+        if (Node* node = takeNodeForKeyBytes(key)) {
+            ::new (static_cast<void*>(&node->value)) Dynamic(DynamicString(text, length));
+            linkIntoChain(node, key.bucket());
+            return {&node->value, true};
+        }
+    }
+    return findOrAddTextAnyCase(key, text, length);
+}
+
+std::pair<Dynamic*, bool> DynamicDictionary::findOrAddTextAnyCase(const DictionaryKey& key,
+                                                                  const char* text,
+                                                                  uint64_t length) {
+    if (Node* found = findNode(key.text(), key.indexHash(), key.bucket()))
+        return {&found->value, false};
+    return {&addNode(key.indexHash(), key.bucket(), key.text(), text, length)->value, true};
+}
+
 Dynamic& DynamicDictionary::insertOrAssign(const DictionaryKey& key, Dynamic&& value) {
-    return insertOrAssign(key, ArgRef<Dynamic>::move(value));
+    if (Dynamic* stored = assignBytes(key, value)) return *stored;
+    return storeAnyCase(key, ArgRef<Dynamic>::move(value));
 }
 
 std::pair<DynamicDictionary::iterator, bool> DynamicDictionary::insert(const DynamicString& key,

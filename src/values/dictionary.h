@@ -110,6 +110,11 @@ class DynamicDictionary {
     // gives its value and false, and nothing is built; a missing one is added with a NIL value,
     // its key built from the bytes in place, and gives that value and true.
     std::pair<Dynamic*, bool> findOrAdd(const char* key, uint64_t length, uint64_t hash);
+    // For stores of captured text: a present key gives its value and false, and nothing is
+    // built; a missing one is added with a STRING of the bytes, built in its node, and gives that
+    // value and true.
+    std::pair<Dynamic*, bool> findOrAddText(const DictionaryKey& key, const char* text,
+                                            uint64_t length);
     // Conveniences over insert/operator[]: the key and value are copied.
     std::pair<iterator, bool> insert(const DynamicString& key, const Dynamic& value);
     std::pair<iterator, bool> insert(DynamicString&& key, Dynamic&& value);
@@ -165,6 +170,30 @@ class DynamicDictionary {
     Node* buildNode(Args&&... args);
     // `indexHash` is the key's indexHash(), read only when the side index exists.
     Node* findNode(const DynamicString& key, uint64_t indexHash, uint64_t bucket) const noexcept;
+    // The common lookup, which makes no call: an inline key along a chain of inline keys, in a
+    // table (which exists) without side index. Sets found (null when the key is missing) and
+    // returns true; false when the case is another, for findNodeAnyKey.
+    bool findInlineKey(const DynamicString& key, uint64_t bucket, Node*& found) const noexcept;
+    // Whether the bucket holds no key of that length (the table exists): a key of that length is
+    // then missing, without comparing any bytes.
+    bool noKeyOfLength(uint64_t length, uint64_t bucket) const noexcept;
+    // findNode's general case; the table exists and the bucket is in use.
+    Node* findNodeAnyKey(const DynamicString& key, uint64_t indexHash,
+                         uint64_t bucket) const noexcept;
+    // insertOrAssign's common case, which makes no call: an inline or constant key, a value that
+    // is copied as its bytes (Dynamic::copiesAsBytes), a table without side index, and either a
+    // found value that owns no memory or a free node for a new entry that keeps the count below
+    // kIndexThreshold. Returns the stored value, or null when the case is another.
+    Dynamic* assignBytes(const DictionaryKey& key, const Dynamic& value) noexcept;
+    // insertOrAssign in every case.
+    Dynamic& storeAnyCase(const DictionaryKey& key, ArgRef<Dynamic> value);
+    // findOrAddText in every case.
+    std::pair<Dynamic*, bool> findOrAddTextAnyCase(const DictionaryKey& key, const char* text,
+                                                   uint64_t length);
+    // A free node for a new entry under a key that owns no block, with the key's bytes, when that
+    // needs no call: the free list has one and the count stays below kIndexThreshold. Null
+    // otherwise; the caller builds the value and links the node (linkIntoChain).
+    Node* takeNodeForKeyBytes(const DictionaryKey& key) noexcept;
     // Takes a node for a new entry, builds it from the arguments (key and value, or the key's
     // bytes) and links it at the front of its bucket. The key was looked up and found missing.
     template <class... Args>
@@ -179,6 +208,8 @@ class DynamicDictionary {
     // Links a node whose key and value are built, at the front of its bucket (and into the side
     // index, under `indexHash`, when there is one).
     void linkNode(Node* node, uint64_t indexHash, uint64_t bucket);
+    // linkNode's part for the chains, mask and count, without the side index.
+    void linkIntoChain(Node* node, uint64_t bucket) noexcept;
     // Unlinks the node from its chain (and the side index) and frees it; returns its successor
     // in the chain.
     Node* unlinkNode(Node* node, uint64_t bucket) noexcept;

@@ -5,6 +5,7 @@
 // when it inserts the key.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 
@@ -17,11 +18,21 @@ class DictionaryKey {
   public:
     DictionaryKey() : DictionaryKey(DynamicString()) {}
     explicit DictionaryKey(DynamicString text) noexcept : text_(std::move(text)) {
-        const uint64_t hash = DynamicDictionary::hash(text_.data(), text_.length());
-        indexHash_ = DynamicDictionary::indexHash(text_.data(), text_.length(), hash);
+        // Read through the const view: a constant's bytes stay borrowed.
+        const char* const bytes = std::as_const(text_).data();
+        const uint64_t hash = DynamicDictionary::hash(bytes, text_.length());
+        indexHash_ = DynamicDictionary::indexHash(bytes, text_.length(), hash);
         bucket_ = hash % DynamicDictionary::kBucketCount;
     }
     explicit DictionaryKey(const char* text) : DictionaryKey(DynamicString(text)) {}
+    // A key over a string literal. When the text is too long to be inline, the key and its
+    // copies in nodes borrow the literal's bytes (DynamicString::constant) instead of each taking
+    // a block of its own.
+    template <size_t N>
+    static DictionaryKey literal(const char (&text)[N]) {
+        if constexpr (N - 1 <= DynamicString::kInlineCapacity) return DictionaryKey(text);
+        return DictionaryKey(DynamicString::constant(text, N - 1));
+    }
 
     const DynamicString& text() const noexcept { return text_; }
     // The hash the side index files the key under (DynamicDictionary::indexHash).

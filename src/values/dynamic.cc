@@ -103,6 +103,12 @@ Dynamic& Dynamic::moveAssign(Dynamic& other) noexcept {
 
 Dynamic& Dynamic::copyAssign(const Dynamic& other) {
     if (this == &other) return *this;
+    if (copiesAsBytes() && other.copiesAsBytes()) {
+        // Nothing to give back here and nothing to take there (an inline or constant text over
+        // another): the copy is the other's bytes.
+        std::memcpy(static_cast<void*>(this), &other, sizeof(Dynamic));
+        return *this;
+    }
     Dynamic copy(other);  // a failed copy leaves this value as it was
     *this = std::move(copy);
     return *this;

@@ -121,6 +121,11 @@ class Dynamic {
     }
 
     Kind kind() const noexcept { return kind_; }
+    // Whether a copy of this value is a copy of its bytes: a kind that owns no memory, or a string
+    // without a heap block of its own.
+    bool copiesAsBytes() const noexcept {
+        return !ownsMemory(kind_) || (kind_ == STRING && !payload_.string.ownsBlock());
+    }
 
     // Typed access; each throws std::runtime_error(castErrorText(kind(), asked)) on another kind.
     // Inline but for the throw: values are read on every store and write.
@@ -234,6 +239,9 @@ struct DynamicDictionary::Node {
     Node(ArgRef<DynamicString> k, ArgRef<Dynamic> v) : key(k.construct()), value(v.construct()) {}
     // A key of these bytes and a NIL value.
     Node(const char* keyBytes, size_t length) : key(keyBytes, length) {}
+    // A copy of the key and a STRING of these bytes.
+    Node(const DynamicString& k, const char* textBytes, size_t textLength)
+        : key(k), value(DynamicString(textBytes, textLength)) {}
 
     Node* next = nullptr;
     DynamicString key;

@@ -103,8 +103,8 @@ Conversion readInt64(const char* text, int base, int64_t& result) {
 // a sign lie in the 16-byte buffer), read in one word: formulas convert short captured numbers
 // (ports, process ids) on every message. The result and the end of the digits are those of
 // readInt64; false, nothing read, when no digit follows the sign or 8 do (the word may not hold
-// them all).
-bool readShortDecimal(const char* buffer, int64_t& result) noexcept {
+// them all). Inline in its callers: the call cost a third of the reading.
+[[gnu::always_inline]] inline bool readShortDecimal(const char* buffer, int64_t& result) noexcept {
     const uint64_t sign = (buffer[0] == '-' || buffer[0] == '+') ? 1 : 0;
     uint64_t word;
     std::memcpy(&word, buffer + sign, 8);
@@ -127,35 +127,6 @@ bool readShortDecimal(const char* buffer, int64_t& result) noexcept {
     const auto value = static_cast<int64_t>(digits);
     result = buffer[0] == '-' ? -value : value;
     return true;
-}
-
-// Copies up to 15 bytes with two overlapping fixed-size moves (or bytes for the shortest):
-// names and short values are built all the time, and a library call with a variable length costs
-// more than the copy itself.
-void copyShort(char* out, const char* in, size_t size) noexcept {
-    if (size >= 8) {
-        uint64_t head;
-        uint64_t tail;
-        std::memcpy(&head, in, 8);
-        std::memcpy(&tail, in + size - 8, 8);
-        std::memcpy(out, &head, 8);
-        std::memcpy(out + size - 8, &tail, 8);
-    } else if (size >= 4) {
-        uint32_t head;
-        uint32_t tail;
-        std::memcpy(&head, in, 4);
-        std::memcpy(&tail, in + size - 4, 4);
-        std::memcpy(out, &head, 4);
-        std::memcpy(out + size - 4, &tail, 4);
-    } else if (size != 0) {
-        // One to three bytes: first, middle and last cover them all.
-        const char first = in[0];
-        const char middle = in[size / 2];
-        const char last = in[size - 1];
-        out[0] = first;
-        out[size / 2] = middle;
-        out[size - 1] = last;
-    }
 }
 
 }  // namespace
@@ -207,13 +178,8 @@ void DynamicString::finishRange() { ownedData()[length_] = '\0'; }
 
 DynamicString::DynamicString(const char* text) : DynamicString(text, std::strlen(text)) {}
 
-DynamicString::DynamicString(const char* data, size_t size) : length_(0), inline_(true) {
-    char* text = initStorage(size);
-    if (size <= kInlineCapacity) {
-        copyShort(text, data, size);
-    } else {
-        std::memcpy(text, data, size);
-    }
+void DynamicString::initLong(const char* data, size_t size) {
+    std::memcpy(initStorage(size), data, size);
 }
 
 DynamicString::DynamicString(size_t count, char c) : length_(0), inline_(true) {

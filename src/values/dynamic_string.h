@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iosfwd>
 #include <iterator>
 #include <string>
@@ -44,7 +45,17 @@ class DynamicString {
         }
     }
     // clang-format on
-    DynamicString(const char* data, size_t size);
+    // A short text, built all the time, is copied inline without a call; a longer one takes a
+    // block (initLong).
+    DynamicString(const char* data, size_t size) : length_(size), inline_(true) {
+        if (size > kInlineCapacity) [[unlikely]] {
+            length_ = 0;
+            initLong(data, size);
+            return;
+        }
+        copyShort(storage_.inlineBuffer, data, size);
+        storage_.inlineBuffer[size] = '\0';
+    }
     // A string over bytes that stay unchanged for the rest of the run (a literal) and end in a
     // NUL at data[size]: the per-run constants that every message gets are copied without
     // copying their text.
@@ -78,8 +89,9 @@ class DynamicString {
             other.storage_.inlineBuffer[0] = '\0';
         }
     }
+    // A constant's borrowed bytes, like inline ones, need no call to let go of.
     ~DynamicString() {
-        if (!inline_) releaseBlock();
+        if (ownsBlock()) releaseBlock();
     }
 
     DynamicString& operator=(const DynamicString& other);
@@ -100,6 +112,9 @@ class DynamicString {
     uint64_t size() const noexcept { return length_; }
     bool empty() const noexcept { return length_ == 0; }
     bool isInline() const noexcept { return inline_; }
+    // Whether the text lies in a heap block of its own: not inline and not a constant's borrowed
+    // bytes. A string without one is copied by copying its bytes.
+    bool ownsBlock() const noexcept { return !inline_ && storage_.heap.capacity != 0; }
     // Bytes of the current block, the NUL's byte included (16 for inline storage, 0 for the
     // borrowed bytes of a constant).
     uint64_t capacity() const noexcept {
@@ -165,6 +180,36 @@ class DynamicString {
         Heap heap;
     };
 
+    // Copies up to 15 bytes with two overlapping fixed-size moves (or bytes for the shortest):
+    // names and short values are built all the time, and a library call with a variable length
+    // costs more than the copy itself.
+    static void copyShort(char* out, const char* in, size_t size) noexcept {
+        if (size >= 8) {
+            uint64_t head;
+            uint64_t tail;
+            std::memcpy(&head, in, 8);
+            std::memcpy(&tail, in + size - 8, 8);
+            std::memcpy(out, &head, 8);
+            std::memcpy(out + size - 8, &tail, 8);
+        } else if (size >= 4) {
+            uint32_t head;
+            uint32_t tail;
+            std::memcpy(&head, in, 4);
+            std::memcpy(&tail, in + size - 4, 4);
+            std::memcpy(out, &head, 4);
+            std::memcpy(out + size - 4, &tail, 4);
+        } else if (size != 0) {
+            // One to three bytes: first, middle and last cover them all.
+            const char first = in[0];
+            const char middle = in[size / 2];
+            const char last = in[size - 1];
+            out[0] = first;
+            out[size / 2] = middle;
+            out[size - 1] = last;
+        }
+    }
+    // DynamicString(data, size) for more than kInlineCapacity bytes.
+    void initLong(const char* data, size_t size);
     // Chooses the storage for a known length (inline up to 15 bytes, else a block of exactly
     // size + 1), sets the length, writes the NUL and returns where the text goes.
     char* initStorage(uint64_t size);

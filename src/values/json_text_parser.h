@@ -64,14 +64,7 @@ class ContainerStack {
         bool onHeap;
     };
 
-    explicit ContainerStack(Dynamic* bottom) {
-        for (Entry& entry : local_) {
-            entry.next = free_;
-            entry.onHeap = false;
-            free_ = &entry;
-        }
-        push(bottom, false);
-    }
+    explicit ContainerStack(Dynamic* bottom) { push(bottom, false); }
     ContainerStack(const ContainerStack&) = delete;
     ContainerStack& operator=(const ContainerStack&) = delete;
     ~ContainerStack() {
@@ -86,6 +79,11 @@ class ContainerStack {
         Entry* entry = free_;
         if (entry != nullptr) {
             free_ = entry->next;
+        } else if (localTaken_ < kLocalEntries) {
+            // The inline entries are taken in turn when first needed: most documents nest only
+            // a level or two.
+            entry = &local_[localTaken_++];
+            entry->onHeap = false;
         } else {
             entry = new Entry{nullptr, nullptr, false, true};
             anyOnHeap_ = true;
@@ -117,6 +115,7 @@ class ContainerStack {
     Entry* top_ = nullptr;
     Entry* free_ = nullptr;
     bool anyOnHeap_ = false;
+    size_t localTaken_ = 0;
     Entry local_[kLocalEntries];
 };
 

@@ -7,10 +7,11 @@
 #include <rapidjson/stringbuffer.h>
 
 #include <cassert>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <memory>
+
+#include "values/digit_pairs.h"
 
 namespace zv::siem::utils {
 namespace {
@@ -40,6 +41,9 @@ class CompactBuffer {
         return cursor_;
     }
     void commit(char* cursor) { cursor_ = cursor; }
+    char* cursor() const { return cursor_; }
+    // The end of the room: the bytes from the cursor up to here may be written.
+    char* limit() const { return limit_; }
     void put(char c) {
         *reserve(1) = c;
         ++cursor_;
@@ -48,8 +52,6 @@ class CompactBuffer {
         std::memcpy(reserve(size), data, size);
         cursor_ += size;
     }
-    // The last byte written: a trailing separator that the closing bracket replaces.
-    char& last() { return cursor_[-1]; }
 
     const char* data() const { return begin_; }
     size_t size() const { return static_cast<size_t>(cursor_ - begin_); }
@@ -102,13 +104,15 @@ inline char* writeEscape(char* out, unsigned char byte) {
 }
 
 // The bytes among the sixteen that need an escape (a quote, a backslash or a control byte), one
-// bit each.
+// bit each. The quote is found with the control bytes: XOR 0x02 maps the bytes below 0x20 among
+// themselves and the quote (0x22) to 0x20, and every other byte above 0x20, so "at most 0x20
+// after the XOR" is exactly a control byte or the quote.
 inline unsigned specialBytes(__m128i block) {
-    const __m128i special =
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('"')),
-                                  _mm_cmpeq_epi8(block, _mm_set1_epi8('\\'))),
-                     _mm_cmpeq_epi8(_mm_min_epu8(block, _mm_set1_epi8(0x1F)), block));
-    return static_cast<unsigned>(_mm_movemask_epi8(special));
+    const __m128i flipped = _mm_xor_si128(block, _mm_set1_epi8(0x02));
+    const __m128i controlOrQuote =
+        _mm_cmpeq_epi8(_mm_min_epu8(flipped, _mm_set1_epi8(0x20)), flipped);
+    const __m128i backslash = _mm_cmpeq_epi8(block, _mm_set1_epi8('\\'));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(controlOrQuote, backslash)));
 }
 
 inline __m128i load16(const unsigned char* in) {
@@ -166,6 +170,18 @@ char* writeEscaped(const unsigned char* in, const unsigned char* end, char* out)
 
 // The room that the quoted form of a text of that length may need.
 constexpr size_t quotedBound(size_t length) { return length * 6 + 18; }
+// The room for a member of an inline name and an inline text, with the colon and the comma.
+constexpr size_t kInlinePairBound = 2 * quotedBound(DynamicString::kInlineCapacity) + 2;
+
+// Makes room for count bytes at out, whose room ends at limit; both are moved when the buffer
+// grows (out is committed first).
+[[gnu::always_inline]] inline void ensureRoom(CompactBuffer& buffer, char*& out, char*& limit,
+                                              size_t count) {
+    if (static_cast<size_t>(limit - out) >= count) return;
+    buffer.commit(out);
+    out = buffer.reserve(count);
+    limit = buffer.limit();
+}
 
 // Writes the quoted, escaped form of the string's bytes to out, which has quotedBound room.
 [[gnu::always_inline]] inline char* writeQuoted(const Dynamic::String& text, char* out) {
@@ -173,11 +189,10 @@ constexpr size_t quotedBound(size_t length) { return length * 6 + 18; }
     *out++ = '"';
     const auto* in = reinterpret_cast<const unsigned char*>(text.data());
     if (text.isInline()) {
-        // An inline text lies in a block of 16 bytes: one load covers it, and the bytes past its
-        // end are masked off.
+        // An inline text lies in a block of 16 bytes with the NUL that ends every text, a control
+        // byte: the first byte to escape is that NUL exactly when the text itself has none.
         const __m128i block = load16(in);
-        const unsigned mask = specialBytes(block) & ((1u << length) - 1);
-        if (mask == 0) {
+        if (static_cast<size_t>(__builtin_ctz(specialBytes(block))) == length) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
             out += length;
         } else {
@@ -209,8 +224,29 @@ void writeLiteral(const char* text, size_t length, CompactBuffer& buffer) {
 }
 
 void writeNumber(int64_t number, CompactBuffer& buffer) {
-    char* out = buffer.reserve(20);
-    buffer.commit(std::to_chars(out, out + 20, number).ptr);
+    // A sign and up to 19 digits. The digits are made from the end of a scratch area twice as
+    // long, so that a fixed 20 bytes are copied from their first one (one or two moves).
+    char* out = buffer.reserve(21);
+    uint64_t rest = static_cast<uint64_t>(number);
+    if (number < 0) {
+        *out++ = '-';
+        rest = 0 - rest;
+    }
+    char digits[40];
+    char* first = digits + 20;
+    while (rest >= 100) {
+        first -= 2;
+        std::memcpy(first, kDigitPairs + 2 * (rest % 100), 2);
+        rest /= 100;
+    }
+    if (rest >= 10) {
+        first -= 2;
+        std::memcpy(first, kDigitPairs + 2 * rest, 2);
+    } else {
+        *--first = static_cast<char>('0' + rest);
+    }
+    std::memcpy(out, first, 20);
+    buffer.commit(out + (digits + 20 - first));
 }
 
 void writeDouble(double number, CompactBuffer& buffer) {
@@ -226,6 +262,11 @@ void writeDouble(double number, CompactBuffer& buffer) {
 void writeCompactObject(const Dynamic::Dictionary& dictionary, CompactBuffer& buffer) {
     if (dictionary.empty()) return writeLiteral("{}", 2, buffer);
     buffer.put('{');
+    // The cursor and the end of the room are kept in locals from member to member: to the
+    // compiler a byte stored through the cursor might change the buffer's own fields, which it
+    // would then load again after every store.
+    char* out = buffer.cursor();
+    char* limit = buffer.limit();
     // Chain by chain over the buckets in use, as the dictionary's mask gives them.
     const Dynamic::Dictionary::Table& table = *dictionary.table();
     for (uint64_t rest = table.occupied; rest != 0; rest &= rest - 1) {
@@ -234,18 +275,20 @@ void writeCompactObject(const Dynamic::Dictionary& dictionary, CompactBuffer& bu
              node = node->next) {
             const Dynamic& value = node->value;
             if (value.kind() == Dynamic::STRING) {
-                // Name and text, the most common member, with one reservation.
+                // Name and text, the most common member, with one reservation; for two inline
+                // texts (nearly always) one that covers any of them.
                 const Dynamic::String& text = value.asString();
-                char* out = buffer.reserve(quotedBound(node->key.length()) +
-                                           quotedBound(text.length()) + 2);
+                ensureRoom(buffer, out, limit,
+                           node->key.isInline() && text.isInline()
+                               ? kInlinePairBound
+                               : quotedBound(node->key.length()) + quotedBound(text.length()) + 2);
                 out = writeQuoted(node->key, out);
                 *out++ = ':';
                 out = writeQuoted(text, out);
                 *out++ = ',';
-                buffer.commit(out);
                 continue;
             }
-            char* out = buffer.reserve(quotedBound(node->key.length()) + 1);
+            ensureRoom(buffer, out, limit, quotedBound(node->key.length()) + 1);
             out = writeQuoted(node->key, out);
             *out++ = ':';
             buffer.commit(out);
@@ -255,32 +298,42 @@ void writeCompactObject(const Dynamic::Dictionary& dictionary, CompactBuffer& bu
             } else {
                 writeCompact(value, buffer);
             }
-            buffer.put(',');
+            out = buffer.reserve(1);
+            limit = buffer.limit();
+            *out++ = ',';
         }
     }
-    buffer.last() = '}';
+    out[-1] = '}';
+    buffer.commit(out);
 }
 
 void writeCompactArray(const Dynamic::List& list, CompactBuffer& buffer) {
     if (list.empty()) return writeLiteral("[]", 2, buffer);
     buffer.put('[');
+    // The cursor and the end of the room in locals, as in writeCompactObject.
+    char* out = buffer.cursor();
+    char* limit = buffer.limit();
     for (const Dynamic& element : list) {
         if (element.kind() == Dynamic::STRING) {
             // A text and its comma with one reservation, the most common element.
             const Dynamic::String& text = element.asString();
-            char* out = writeQuoted(text, buffer.reserve(quotedBound(text.length()) + 1));
+            ensureRoom(buffer, out, limit, quotedBound(text.length()) + 1);
+            out = writeQuoted(text, out);
             *out++ = ',';
-            buffer.commit(out);
             continue;
         }
+        buffer.commit(out);
         if (element.kind() == Dynamic::DICTIONARY) {
             writeCompactObject(element.asDictionary(), buffer);
         } else {
             writeCompact(element, buffer);
         }
-        buffer.put(',');
+        out = buffer.reserve(1);
+        limit = buffer.limit();
+        *out++ = ',';
     }
-    buffer.last() = ']';
+    out[-1] = ']';
+    buffer.commit(out);
 }
 
 [[gnu::always_inline]] inline void writeCompact(const Dynamic& value, CompactBuffer& buffer) {

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "values/dynamic.h"
@@ -273,6 +275,38 @@ TEST(DictionaryTest, CopiesKeepOrderAndStandAlone) {
     source = alias;
     EXPECT_EQ(source.count(), 6u);
     EXPECT_EQ(keysInOrder(source), keysInOrder(Dictionary(source)));
+}
+
+// A copy takes the nodes whose key and value own no memory as their bytes, and copies the others
+// through their constructors: every heap text, container and shared list is the copy's own.
+TEST(DictionaryTest, CopiesOwnEveryBlockAndBorrowOnlyConstants) {
+    static const char kConstant[] = "a constant text longer than fifteen bytes";
+    const std::string longText(40, 'x');
+    Dictionary source;
+    source.insert(S("inline"), Dynamic(S("short text")));
+    source.insert(S("a key longer than fifteen bytes"), Dynamic(int64_t{7}));
+    source.insert(S("heap"), Dynamic(S(longText)));
+    source.insert(S("constant"), Dynamic(S::constant(kConstant, sizeof kConstant - 1)));
+    source.insert(S("nested"), Dynamic(build({"p", "q"})));
+    source.insert(S("list"), Dynamic(Dynamic::List{Dynamic(S(longText))}));
+    source.insert(S("shared"), Dynamic::sharedList({Dynamic(S(longText))}));
+    source.insert(S("time"), Dynamic(DateTime()));
+    auto copy = std::make_unique<Dictionary>(source);
+    ASSERT_TRUE(*copy == source);
+    EXPECT_EQ(keysInOrder(*copy), keysInOrder(source));
+    // Changing the source's texts in place leaves the copy's alone.
+    source.findValue(S("heap"))->asString()[0] = 'y';
+    source.findValue(S("constant"))->asString()[0] = 'A';
+    source.findValue(S("list"))->asList()[0].asString()[0] = 'y';
+    source.findValue(S("shared"))->asList()[0].asString()[0] = 'y';
+    EXPECT_EQ(copy->findValue(S("heap"))->asString().view(), longText);
+    EXPECT_EQ(copy->findValue(S("constant"))->asString().view(), kConstant);
+    EXPECT_EQ(copy->findValue(S("list"))->asList()[0].asString().view(), longText);
+    EXPECT_EQ(copy->findValue(S("shared"))->asList()[0].asString().view(), longText);
+    // Each frees its own blocks (a block shared by mistake is freed twice under the sanitizer).
+    copy.reset();
+    EXPECT_EQ(source.findValue(S("heap"))->asString()[0], 'y');
+    EXPECT_TRUE(source.contains(S("a key longer than fifteen bytes")));
 }
 
 TEST(DictionaryTest, EqualityIsBySetOfEntries) {
@@ -551,6 +585,106 @@ TEST(DictionaryTest, HashedKeysActAsTheirTexts) {
     EXPECT_TRUE(byKey.empty());
 }
 
+// A text store: the first store of a key adds the text, built in the entry; a later one finds the
+// entry and leaves it as it is. The order is that of inserts. In a new dictionary, in one with
+// free nodes, and in one that keeps a side index below the threshold.
+TEST(DictionaryTest, FindOrAddTextAddsOnlyMissingKeys) {
+    const std::string longText(40, 't');
+    const S keys[] = {"a", "body", S(std::string(20, 'k')), bytes("x\0y", 3), "$pid", "seven"};
+    const size_t lengths[] = {2, 30, 5, 6, 8, 15};  // texts of 15 bytes and less, and more
+    for (const int64_t filled : {int64_t{0}, int64_t{10}, int64_t{60}}) {
+        Dictionary byText;
+        Dictionary byInsert;
+        for (int64_t i = 0; i < filled; ++i) byText.insert(S(std::to_string(i)), Dynamic(i));
+        if (filled == 10) byText.clear();  // free nodes to take
+        for (int64_t i = 20; i < filled; ++i) byText.erase(S(std::to_string(i)));
+        for (int64_t i = 0; i < std::min<int64_t>(filled, 20) && filled != 10; ++i) {
+            byInsert.insert(S(std::to_string(i)), Dynamic(i));
+        }
+        for (size_t k = 0; k < std::size(keys); ++k) {
+            const S& key = keys[k];
+            const DictionaryKey hashed{S(key)};
+            const size_t length = lengths[k];
+            const auto [value, added] = byText.findOrAddText(hashed, longText.data(), length);
+            ASSERT_TRUE(added);
+            EXPECT_EQ(value->asString().view(), longText.substr(0, length));
+            byInsert.insert(key, Dynamic(S(longText.substr(0, length))));
+            const auto [again, addedAgain] = byText.findOrAddText(hashed, "other", 5);
+            EXPECT_FALSE(addedAgain);
+            EXPECT_EQ(again, value);
+        }
+        EXPECT_TRUE(byText == byInsert);
+        EXPECT_EQ(keysInOrder(byText), keysInOrder(byInsert));
+        for (const S& key : keys) EXPECT_NE(byText.findValue(DictionaryKey(S(key))), nullptr);
+        EXPECT_TRUE(byText.hasKeyStartingWith('$'));
+    }
+}
+
+// Keys of at most 15 bytes that are not inline (a constant's borrowed bytes, a heap text cut
+// short) are found by inline keys of the same text, and find them; a lookup reads no byte past a
+// short literal.
+TEST(DictionaryTest, ShortKeysOutsideInlineStorageAreFound) {
+    static const char kShort[] = "ab";
+    S cut(std::string(40, 'c'));
+    cut.erase(5);
+    ASSERT_FALSE(cut.isInline());
+    Dictionary d;
+    d.insert(ArgRef<S>::copy(S::constant(kShort, 2)), ArgRef<Dynamic>::copy(Dynamic(int64_t{1})));
+    d.insert(ArgRef<S>::move(cut), ArgRef<Dynamic>::copy(Dynamic(int64_t{2})));
+    EXPECT_FALSE(d.find(S("ab"))->key.isInline());
+    EXPECT_EQ(d.findValue(S("ab"))->asNumber(), 1);
+    EXPECT_EQ(d.findValue(DictionaryKey("ab"))->asNumber(), 1);
+    EXPECT_EQ(d.findValue(DictionaryKey("ccccc"))->asNumber(), 2);
+    EXPECT_EQ(d.findValue(DictionaryKey("ccccd")), nullptr);
+    const DictionaryKey shortConstant{S::constant(kShort, 2)};
+    EXPECT_EQ(d.findValue(shortConstant)->asNumber(), 1);
+    Dictionary inlineKeys;
+    inlineKeys.insert(S("ab"), Dynamic(int64_t{3}));
+    EXPECT_EQ(inlineKeys.findValue(shortConstant)->asNumber(), 3);
+}
+
+// A key over a literal too long for inline storage lends the literal's bytes to every node it
+// is stored in; a short one is inline. Both act as their texts.
+TEST(DictionaryTest, LiteralKeysLendTheirBytes) {
+    static constexpr char kLong[] = "taxonomy_version";
+    const DictionaryKey longKey = DictionaryKey::literal(kLong);
+    const DictionaryKey shortKey = DictionaryKey::literal("type");
+    EXPECT_EQ(longKey.text(), S(kLong));
+    EXPECT_EQ(longKey.indexHash(), DictionaryKey(kLong).indexHash());
+    EXPECT_TRUE(shortKey.text().isInline());
+    Dictionary d;
+    d.insert(longKey, ArgRef<Dynamic>::copy(Dynamic(int64_t{1})));
+    d.insert(shortKey, ArgRef<Dynamic>::copy(Dynamic(int64_t{2})));
+    const Dictionary copy = d;
+    for (const Dictionary* each : {static_cast<const Dictionary*>(&d), &copy}) {
+        EXPECT_EQ(each->find(S(kLong))->key.data(), kLong);
+        EXPECT_FALSE(each->find(S(kLong))->key.ownsBlock());
+        EXPECT_EQ(each->findValue(S(kLong))->asNumber(), 1);
+        EXPECT_EQ(each->findValue(S("type"))->asNumber(), 2);
+    }
+
+    // Stored over and over with free nodes to take, beside another key of its length in its
+    // bucket: the literal's own entry is found and assigned, the other stays.
+    std::string other;
+    for (int i = 0; other.empty(); ++i) {
+        const std::string candidate = "taxonomy_" + std::to_string(1000000 + i);
+        if (Dictionary::bucketOf(S(candidate)) == longKey.bucket()) other = candidate;
+    }
+    ASSERT_EQ(other.size(), sizeof kLong - 1);
+    Dictionary record;
+    for (int64_t line = 0; line < 3; ++line) {
+        record.clear();
+        record.insert(S(other), Dynamic(S(std::string(20, 'o'))));
+        record.insertOrAssign(longKey, ArgRef<Dynamic>::copy(Dynamic(line)));
+        record.insertOrAssign(longKey, ArgRef<Dynamic>::copy(Dynamic(line + 10)));
+        EXPECT_EQ(record.count(), 2u);
+        EXPECT_EQ(record.findValue(S(kLong))->asNumber(), line + 10);
+        EXPECT_EQ(record.findValue(S(other))->asString().view(), std::string(20, 'o'));
+        EXPECT_EQ(std::as_const(record).find(S(kLong))->key.data(), kLong);
+        for (int k = 0; k < 4; ++k) record.insert(S("filler" + std::to_string(k)), Dynamic());
+    }
+}
+
 TEST(DictionaryTest, InsertOrAssignLooksUpOnceAndReplaces) {
     Dictionary d = build({"a", "body"});
     Dynamic moved(S("a value long enough for the heap"));
@@ -575,6 +709,69 @@ TEST(DictionaryTest, InsertOrAssignLooksUpOnceAndReplaces) {
                      ArgRef<Dynamic>::copy(*nested.asDictionary().findValue(S("inner"))));
     EXPECT_EQ(d.findValue(S("n"))->asNumber(), 0);
     EXPECT_EQ(keysInOrder(d), (std::vector<std::string>{"n", "a", "type", "body"}));
+}
+
+// Every kind stored over every kind under a fixed key, copied and moved, with a free node to
+// take, in a small dictionary and in one with a side index: the entry holds the value, every
+// entry is found again, and each value keeps memory of its own.
+TEST(DictionaryTest, InsertOrAssignStoresEveryKindOverEveryKind) {
+    static const char kConstant[] = "a constant text longer than fifteen bytes";
+    const auto values = [] {
+        std::vector<Dynamic> all;
+        all.emplace_back();
+        all.emplace_back(true);
+        all.emplace_back(int64_t{7});
+        all.emplace_back(S("inline"));
+        all.emplace_back(S::constant(kConstant, sizeof kConstant - 1));
+        all.emplace_back(S(std::string(40, 'h')));
+        all.emplace_back(build({"p"}));
+        all.emplace_back(Dynamic::List{Dynamic(S(std::string(30, 'l')))});
+        return all;
+    };
+    const std::string longKey(30, 'K');
+    const DictionaryKey keys[] = {DictionaryKey("k"), DictionaryKey(longKey.c_str()),
+                                  DictionaryKey::literal("a literal key of 30 bytes long")};
+    const size_t count = values().size();
+    // Filling keys outside the buckets of the stored keys, so that a stored key meets an empty
+    // bucket in a dictionary with a side index too.
+    std::vector<std::string> filling;
+    for (int64_t i = 0; filling.size() < 60; ++i) {
+        const S text(std::to_string(i));
+        bool apart = true;
+        for (const DictionaryKey& key : keys)
+            apart = apart && Dictionary::bucketOf(text) != key.bucket();
+        if (apart) filling.push_back(std::to_string(i));
+    }
+    for (const int64_t fill : {int64_t{0}, int64_t{60}}) {
+        const int64_t kept = fill == 0 ? 0 : 40;
+        for (const DictionaryKey& key : keys) {
+            for (size_t before = 0; before < count; ++before) {
+                for (size_t after = 0; after < count; ++after) {
+                    for (const bool move : {false, true}) {
+                        Dictionary d;
+                        for (int64_t i = 0; i < fill; ++i) d.insert(S(filling[i]), Dynamic(i));
+                        // Down below the threshold again: the side index stays.
+                        for (int64_t i = kept; i < fill; ++i) d.erase(S(filling[i]));
+                        d.insert(S("gone"), Dynamic());
+                        d.erase(S("gone"));  // a free node to take
+                        d.insertOrAssign(key, ArgRef<Dynamic>::move(values()[before]));
+                        std::vector<Dynamic> offered = values();
+                        d.insertOrAssign(key, move ? ArgRef<Dynamic>::move(offered[after])
+                                                   : ArgRef<Dynamic>::copy(offered[after]));
+                        ASSERT_TRUE(*d.findValue(key.text()) == values()[after]) << before << after;
+                        if (!move) EXPECT_TRUE(offered[after] == values()[after]);
+                        ASSERT_EQ(d.count(), static_cast<uint64_t>(kept) + 1);
+                        for (int64_t i = 0; i < kept; ++i) {
+                            ASSERT_EQ(d.findValue(DictionaryKey(filling[i].c_str()))->asNumber(),
+                                      i);
+                        }
+                        const Dictionary copy = d;
+                        EXPECT_TRUE(copy == d);
+                    }
+                }
+            }
+        }
+    }
 }
 
 TEST(DictionaryTest, KeysStartingWithAByteGoInOnePass) {

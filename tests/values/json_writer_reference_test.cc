@@ -76,7 +76,9 @@ std::string compact(const Dynamic& value) {
 // Every length around the inline limit and the 16-byte blocks, with each kind of byte that needs
 // an escape (and some that do not) at every position, in a short and a long key too.
 TEST(JsonWriterReferenceTest, EscapeAtEveryPositionOfEveryLength) {
-    const char specials[] = {'"', '\\', '\n', '\x01', '\0', '\x1F', '\x7F', '/', '\xC3', ' '};
+    // "!" and "#" lie beside the quote, where the escape test maps bytes around it.
+    const char specials[] = {'"',    '\\', '\n',   '\x01', '\0', '\x1F',
+                             '\x7F', '/',  '\xC3', ' ',    '!',  '#'};
     for (size_t length = 1; length <= 50; ++length) {
         for (size_t position = 0; position < length; ++position) {
             for (const char special : specials) {

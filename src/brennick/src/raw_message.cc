@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 #include <utility>
 
 #include "values/json_writer.h"
@@ -21,8 +22,9 @@ constexpr int kUuidDigits = 12;
 constexpr char kZeroUuid[] = "00000000-0000-0000-0000-000000000000";
 constexpr char kZeroTime[] = "1970-01-01T00:00:00Z";
 
-// The decimal digits of the last number formatted, at the end of digits: the next number, one
-// more, is nearly always formatted by carrying in this text instead of dividing digit by digit.
+// The decimal digits of the last number formatted, at the end of digits, with '0' in front: the
+// next number, one more, is nearly always formatted by carrying in this text instead of dividing
+// digit by digit.
 struct CounterText {
     char digits[20];
     int count = 0;
@@ -42,6 +44,7 @@ void setCounterText(uint64_t value) {
             ++t.digits[i];
         }
     } else {
+        std::memset(t.digits, '0', sizeof t.digits);
         t.count = 0;
         uint64_t rest = value;
         do {
@@ -56,6 +59,12 @@ void setCounterText(uint64_t value) {
 size_t formatMessageUuid(char* out) {
     setCounterText(messageCounter++);
     const int count = counterText.count;
+    if (count <= kUuidDigits) {
+        // The prefix and the last 12 digits, leading zeros included: two copies of fixed sizes.
+        std::memcpy(out, kUuidPrefix.data(), kUuidPrefix.size());
+        std::memcpy(out + kUuidPrefix.size(), counterText.digits + 20 - kUuidDigits, kUuidDigits);
+        return kUuidPrefix.size() + kUuidDigits;
+    }
     char* at = std::copy(kUuidPrefix.begin(), kUuidPrefix.end(), out);
     for (int pad = count; pad < kUuidDigits; ++pad) *at++ = '0';
     at = std::copy(counterText.digits + 20 - count, counterText.digits + 20, at);

@@ -32,10 +32,11 @@ const Dynamic::String kExpectedFormatsKey("expected_datetime_formats");
 BasicNormalizationContext::BasicNormalizationContext(Dynamic::Dictionary& record,
                                                      normalizer::PlainXmlBuffers* plainXmlBuffers)
     : AbstractNormalizationContext(&lastSyslogRead_, plainXmlBuffers), messageRecord_(record) {
-    const auto corrections = messageRecord_.find(kCorrectionsKey);
-    if (corrections != messageRecord_.end() && corrections->value.kind() == Dynamic::DICTIONARY) {
-        corrections_ = std::move(corrections->value.asDictionary());
-        messageRecord_.erase(corrections);
+    // Most messages carry no corrections: one lookup then, the second only to take them out.
+    Dynamic* corrections = messageRecord_.findValue(kCorrectionsKey);
+    if (corrections != nullptr && corrections->kind() == Dynamic::DICTIONARY) {
+        corrections_ = std::move(corrections->asDictionary());
+        messageRecord_.erase(kCorrectionsKey);
     }
     const Dynamic* receiveTime = messageRecord_.findValue(kReceiveTimeKey);
     if (receiveTime != nullptr && receiveTime->kind() == Dynamic::STRING) {

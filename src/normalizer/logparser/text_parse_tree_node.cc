@@ -309,13 +309,14 @@ const FormulaProgram* TextParseTreeNode::parse(const char* begin, const char* en
 
 void storeCapturedText(AbstractNormalizationContext& context, const utils::DictionaryKey& reference,
                        const char* begin, const char* end) {
-    // One lookup: a new key takes the text directly, without a NIL entry first.
-    Dynamic text(Dynamic::String(begin, static_cast<size_t>(end - begin)));
-    auto [entry, inserted] = context.record().insert(reference, utils::ArgRef<Dynamic>::move(text));
+    // One lookup: a new key gets the text built in its entry, without a NIL entry first.
+    const auto length = static_cast<size_t>(end - begin);
+    auto [entry, inserted] = context.record().findOrAddText(reference, begin, length);
     if (inserted) return;
-    Dynamic& value = entry->value;
+    Dynamic& value = *entry;
     if (CapturedTextJoin* join = CapturedTextJoin::active(); join && join->take(value, begin, end))
         return;
+    Dynamic text(Dynamic::String(begin, length));
     if (value.kind() == Dynamic::STRING) {
         Dynamic::String& joined = text.asString();
         joined.append(' ');

@@ -24,6 +24,12 @@ void keepFirst(NormalizerSet::Map<Normalizer>& map, const Dynamic::String& name,
 
 template <class Map>
 const typename Map::mapped_type* findNormalizer(const Map& map, const Dynamic::String& name) {
+    // A message without a graph name, nearly every one, asks for the least name: the first entry,
+    // when its name is empty up to its first NUL as well (names compare up to their first NUL).
+    if (name.data()[0] == '\0') {
+        if (map.empty() || map.begin()->first.data()[0] != '\0') return nullptr;
+        return &map.begin()->second;
+    }
     const auto found = map.find(name);
     return found == map.end() ? nullptr : &found->second;
 }

@@ -113,6 +113,12 @@ TEST(NormalizerSetTest, GraphsAreFoundByName) {
         rulesFile({{"", structuredGraph("JSON", kSetA)}, {"inner", structuredGraph("XML", kSetA)}});
     EXPECT_EQ(servedTypes(rules, "inner"), "XML");
     EXPECT_EQ(servedTypes(rules, "missing"), "");
+    // Without a graph of the empty name, a message without a name finds none.
+    Dynamic onlyNamed = loadRulesText(rules).rules;
+    ASSERT_TRUE(onlyNamed.asDictionary().erase(Dynamic::String("")));
+    NormalizerSet set(onlyNamed, 0);
+    EXPECT_EQ(servedTypes(set, ""), "");
+    EXPECT_EQ(servedTypes(set, "inner"), "XML");
 }
 
 TEST(NormalizerSetTest, NamesEqualUpToTheirFirstNulShareOneEntry) {
