@@ -132,7 +132,9 @@ TEST(ToolRunTest, EveryLineGivesWhatItGivesAlone) {
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.out, alone.out);
         EXPECT_EQ(run.err, alone.err);
-        if (dumped) EXPECT_EQ(readFile(dump), aloneDump);
+        if (dumped) {
+            EXPECT_EQ(readFile(dump), aloneDump);
+        }
         EXPECT_EQ(linesOf(run.out).size(), 4u);
         std::remove(dump.c_str());
     }
