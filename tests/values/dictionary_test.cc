@@ -14,7 +14,7 @@ namespace {
 using S = DynamicString;
 using Dictionary = DynamicDictionary;
 
-S bytes(const char* data, size_t size) { return S(data, size); }
+S keyBytes(const char* data, size_t size) { return S(data, size); }
 
 std::vector<std::string> keysInOrder(const Dictionary& d) {
     std::vector<std::string> keys;
@@ -44,7 +44,7 @@ TEST(DictionaryTest, HashSignExtendsEachByteAndStopsAtNul) {
         {"mime", 0, 2},
         {"time", 0, 29},
         {"\xC3\xA9", 0x080d7307b4cc3001ull, 1},  // 0x0ac21707b7181e01 / 33 unsigned
-        {bytes("a\0zz", 4), 0xaf63dc4c8601ec8cull, 34},
+        {keyBytes("a\0zz", 4), 0xaf63dc4c8601ec8cull, 34},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key.view()));
@@ -158,11 +158,11 @@ TEST(DictionaryTest, MissingKeyGivesTheSharedEndNode) {
 }
 
 TEST(DictionaryTest, KeysEqualUpToNulAreDistinctEntriesOfOneBucket) {
-    const S x1 = bytes(
+    const S x1 = keyBytes(
                 "x\0"
                 "1",
                 3),
-            x2 = bytes(
+            x2 = keyBytes(
                 "x\0"
                 "2",
                 3),
@@ -480,8 +480,9 @@ TEST(DictionaryTest, LargeDictionariesKeepTheChainsOrderAndFindEveryKey) {
 }
 
 TEST(DictionaryTest, HashedKeysActAsTheirTexts) {
-    const S nul = bytes("x\0y", 3);
-    const S texts[] = {"", "a", "abc", "body", "type", "taxonomy_version", nul, bytes("x\0z", 3)};
+    const S nul = keyBytes("x\0y", 3);
+    const S texts[] = {
+        "", "a", "abc", "body", "type", "taxonomy_version", nul, keyBytes("x\0z", 3)};
     Dictionary byText;
     Dictionary byKey;
     Dictionary byMissingKey;  // the texts are distinct: insertMissing may skip the lookup
