@@ -1,1 +1,0 @@
-// The target that compiles the tests' shared precompiled header; it holds no code.
