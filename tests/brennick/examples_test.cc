@@ -19,11 +19,11 @@
 // writes it ("key":value), which a line of the file holds, or `no "key"`, which none holds. Every
 // builtin and every plugin is called by some example's rules.
 #include <gtest/gtest.h>
+#include <re2/re2.h>
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -148,12 +148,13 @@ struct Shown {
 };
 
 std::vector<Shown> shownFiles(const std::vector<std::string>& guide) {
-    static const std::regex marker(R"(^(From )?`(examples/[^`]*[^`/])`:$)");
+    static const RE2 marker(R"((From )?`(examples/[^`]*[^`/])`:)");
     std::vector<Shown> shown;
     for (size_t i = 0; i < guide.size(); ++i) {
-        std::smatch match;
-        if (!std::regex_match(guide[i], match, marker)) continue;
-        Shown file{i + 1, match[1].matched, match[2].str(), {}};
+        std::string from;
+        std::string path;
+        if (!RE2::FullMatch(guide[i], marker, &from, &path)) continue;
+        Shown file{i + 1, !from.empty(), path, {}};
         size_t j = i + 1;
         while (j < guide.size() && guide[j].empty()) ++j;
         if (j < guide.size() && guide[j].rfind("```", 0) == 0) {
@@ -218,26 +219,26 @@ bool holdsKey(const std::string& line, const std::string& key) {
 // lines are each a top-level member as the tool writes it ("key":value), which a line of the file
 // holds, or `no "key"`, a member that no line of the file holds.
 TEST(GuideTest, ShowsEventMembersAsTheToolWritesThem) {
-    static const std::regex marker(R"(^Members of `(examples/[^`]+)`:$)");
-    static const std::regex absent(R"(^no ("[^"]+")$)");
+    static const RE2 marker(R"(Members of `(examples/[^`]+)`:)");
+    static const RE2 absent(R"(no ("[^"]+"))");
     const std::vector<std::string> guide = linesOf(readFile(sourcePath(kGuide)));
     for (size_t i = 0; i < guide.size(); ++i) {
-        std::smatch match;
-        if (!std::regex_match(guide[i], match, marker)) continue;
-        const std::string where = kGuide + ":" + std::to_string(i + 1) + ": " + match[1].str();
-        ASSERT_TRUE(exists(match[1].str())) << where << " does not exist";
-        const std::vector<std::string> file = linesOf(readFile(sourcePath(match[1].str())));
+        std::string path;
+        if (!RE2::FullMatch(guide[i], marker, &path)) continue;
+        const std::string where = kGuide + ":" + std::to_string(i + 1) + ": " + path;
+        ASSERT_TRUE(exists(path)) << where << " does not exist";
+        const std::vector<std::string> file = linesOf(readFile(sourcePath(path)));
         size_t j = i + 1;
         while (j < guide.size() && guide[j].empty()) ++j;
         ASSERT_TRUE(j < guide.size() && guide[j].rfind("```", 0) == 0) << where << ": no block";
         for (++j; j < guide.size() && guide[j] != "```"; ++j) {
             const std::string& shown = guide[j];
-            std::smatch key;
-            if (std::regex_match(shown, key, absent)) {
-                EXPECT_TRUE(std::none_of(
-                    file.begin(), file.end(),
-                    [&](const std::string& line) { return holdsKey(line, key[1].str()); }))
-                    << where << " has " << key[1].str();
+            std::string key;
+            if (RE2::FullMatch(shown, absent, &key)) {
+                EXPECT_TRUE(
+                    std::none_of(file.begin(), file.end(),
+                                 [&](const std::string& line) { return holdsKey(line, key); }))
+                    << where << " has " << key;
             } else {
                 EXPECT_TRUE(
                     std::any_of(file.begin(), file.end(),
@@ -348,14 +349,13 @@ std::string jsonEscaped(const std::string& text) {
 }
 
 TEST(GuideTest, TableRowsShowLinesOfTheirExample) {
-    static const std::regex marker(R"(^<!-- rows checked against (examples/[^ ]+) -->$)");
+    static const RE2 marker(R"(<!-- rows checked against (examples/[^ ]+) -->)");
     const std::vector<std::string> guide = linesOf(readFile(sourcePath(kGuide)));
     int tables = 0;
     for (size_t i = 0; i < guide.size(); ++i) {
-        std::smatch match;
-        if (!std::regex_match(guide[i], match, marker)) continue;
+        std::string folder;
+        if (!RE2::FullMatch(guide[i], marker, &folder)) continue;
         ++tables;
-        const std::string folder = match[1].str();
         ASSERT_TRUE(exists(folder + "/command")) << kGuide << ":" << i + 1 << ": " << folder;
         const std::string input = readCommand(folder).input;
         const bool jsonInput = fs::path(input).extension() == ".jsonl";

@@ -25,14 +25,14 @@ std::string uuidOf(const std::string& text) {
     return readMessage(text).asDictionary().findValue("uuid")->asString().toStdString();
 }
 
-struct WrapCase {
+struct ExactWrapCase {
     std::string line;
     std::string mime;
     std::string tag;
     std::string expected;  // with "#" in place of the identifier's 12 digits
 };
 
-const WrapCase kExactCases[] = {
+const ExactWrapCase kExactCases[] = {
     {"sshd[24200]: Accepted password for \"root\" from 10.0.0.7\\x\tport 22", "text/plain", "ssh",
      R"({"mime":"text/plain","tag":"ssh","input_id":"00000000-0000-0000-0000-000000000000",)"
      R"("recv_time":"1970-01-01T00:00:00Z","uuid":"00000000-0000-0000-0000-#",)"
@@ -54,7 +54,7 @@ const WrapCase kExactCases[] = {
 };
 
 TEST(RawMessageTest, WritesTheExactMessageText) {
-    for (const WrapCase& c : kExactCases) {
+    for (const ExactWrapCase& c : kExactCases) {
         const std::string text = wrapRawMessage(c.line, c.mime, c.tag);
         std::string expected = c.expected;
         const std::string uuid = uuidOf(text);

@@ -4,8 +4,8 @@
 #include "tool_run.h"
 
 #include <gtest/gtest.h>
+#include <re2/re2.h>
 
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -184,11 +184,10 @@ TEST(ToolRunTest, BenchmarkLinesCarryTheRateTheMessageAndTheEvent) {
     EXPECT_EQ(run.status, 0);
     const std::vector<std::string> lines = linesOf(run.out);
     ASSERT_EQ(lines.size(), 7u);
-    const std::regex shape(R"re(\{"eps":(0|[1-9][0-9]*),"raw":(\{.*\})\})re");
+    const RE2 shape(R"re(\{"eps":(?:0|[1-9][0-9]*),"raw":(\{.*\})\})re");
     for (size_t i = 0; i < lines.size(); ++i) {
-        std::smatch match;
-        ASSERT_TRUE(std::regex_match(lines[i], match, shape)) << lines[i];
-        const std::string rest = match[2];
+        std::string rest;
+        ASSERT_TRUE(RE2::FullMatch(lines[i], shape, &rest)) << lines[i];
         if (i < 6) {
             // "raw" is the message as parsed, "normalized" the event that printing shows.
             const std::string tail = ",\"normalized\":" + events[i];

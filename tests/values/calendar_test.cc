@@ -27,7 +27,7 @@ std::string daysToDateText(int64_t days) {
     return dateText(year, month, day);
 }
 
-std::string rangeError(const std::string& count) {
+std::string dayCountError(const std::string& count) {
     return "provided number of days: (" + count +
            ") can't be represented by the current implementation.";
 }
@@ -48,13 +48,13 @@ TEST(CalendarTest, DaysToDateGivesYearZeroBasedMonthAndDay) {
         {24837, "2038-0-1"},
         {2932532, "9999-0-1"},
         {2932896, "9999-11-31"},
-        {2932897, rangeError("2932897")},
+        {2932897, dayCountError("2932897")},
         // Counts before 1970 are refused with the same error.
-        {-1, rangeError("-1")},
+        {-1, dayCountError("-1")},
         // The count stays 64-bit: 2^32 + 17872 must not wrap to 2018-12-07.
-        {4294985168, rangeError("4294985168")},
-        {std::numeric_limits<int64_t>::max(), rangeError("9223372036854775807")},
-        {std::numeric_limits<int64_t>::min(), rangeError("-9223372036854775808")},
+        {4294985168, dayCountError("4294985168")},
+        {std::numeric_limits<int64_t>::max(), dayCountError("9223372036854775807")},
+        {std::numeric_limits<int64_t>::min(), dayCountError("-9223372036854775808")},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(daysToDateText(c.days), c.expected) << "days " << c.days;

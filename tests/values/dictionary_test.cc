@@ -16,9 +16,9 @@ namespace {
 using S = DynamicString;
 using Dictionary = DynamicDictionary;
 
-S bytes(const char* data, size_t size) { return S(data, size); }
+S keyBytes(const char* data, size_t size) { return S(data, size); }
 // Every byte of the text, NULs included (S(std::string) stops at the first NUL).
-S bytes(const std::string& text) { return S(text.data(), text.size()); }
+S keyBytes(const std::string& text) { return S(text.data(), text.size()); }
 
 std::vector<std::string> keysInOrder(const Dictionary& d) {
     std::vector<std::string> keys;
@@ -48,7 +48,7 @@ TEST(DictionaryTest, HashSignExtendsEachByteAndStopsAtNul) {
         {"mime", 0, 2},
         {"time", 0, 29},
         {"\xC3\xA9", 0x080d7307b4cc3001ull, 1},  // 0x0ac21707b7181e01 / 33 unsigned
-        {bytes("a\0zz", 4), 0xaf63dc4c8601ec8cull, 34},
+        {keyBytes("a\0zz", 4), 0xaf63dc4c8601ec8cull, 34},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key.view()));
@@ -92,8 +92,8 @@ TEST(DictionaryTest, NamesThatDifferOnlyAfterANulShareTheirBucketButNotTheirInde
     // The hash stops at the NUL, so both names sit in one bucket (the order depends on it);
     // the side index files them apart, so that many such names are not one long probe run.
     for (const std::string& prefix : {std::string("k\0", 2), std::string(40, 'n') + '\0'}) {
-        const DictionaryKey first(bytes(prefix + "1"));
-        const DictionaryKey second(bytes(prefix + "2"));
+        const DictionaryKey first(keyBytes(prefix + "1"));
+        const DictionaryKey second(keyBytes(prefix + "2"));
         EXPECT_EQ(first.bucket(), second.bucket());
         EXPECT_NE(first.indexHash(), second.indexHash());
         EXPECT_EQ(Dictionary::bucketOf(first.text()), first.bucket());
@@ -178,11 +178,11 @@ TEST(DictionaryTest, MissingKeyGivesTheSharedEndNode) {
 }
 
 TEST(DictionaryTest, KeysEqualUpToNulAreDistinctEntriesOfOneBucket) {
-    const S x1 = bytes(
+    const S x1 = keyBytes(
                 "x\0"
                 "1",
                 3),
-            x2 = bytes(
+            x2 = keyBytes(
                 "x\0"
                 "2",
                 3),
@@ -385,7 +385,7 @@ class ChainModel {
   public:
     bool insert(const std::string& key, int64_t value) {
         if (find(key) != nullptr) return false;
-        auto& chain = chains_[Dictionary::bucketOf(bytes(key))];
+        auto& chain = chains_[Dictionary::bucketOf(keyBytes(key))];
         chain.insert(chain.begin(), {key, value});
         return true;
     }
@@ -397,7 +397,7 @@ class ChainModel {
         }
     }
     bool erase(const std::string& key) {
-        auto& chain = chains_[Dictionary::bucketOf(bytes(key))];
+        auto& chain = chains_[Dictionary::bucketOf(keyBytes(key))];
         const auto it = std::find_if(chain.begin(), chain.end(),
                                      [&](const auto& entry) { return entry.first == key; });
         if (it == chain.end()) return false;
@@ -412,7 +412,7 @@ class ChainModel {
         }
     }
     int64_t* find(const std::string& key) {
-        for (auto& entry : chains_[Dictionary::bucketOf(bytes(key))]) {
+        for (auto& entry : chains_[Dictionary::bucketOf(keyBytes(key))]) {
             if (entry.first == key) return &entry.second;
         }
         return nullptr;
@@ -434,7 +434,7 @@ std::vector<std::string> keysOfBucket(uint64_t bucket, size_t count) {
     std::vector<std::string> keys;
     for (uint64_t n = 0; keys.size() < count; ++n) {
         std::string key = "k" + std::to_string(n);
-        if (Dictionary::bucketOf(bytes(key)) == bucket) keys.push_back(std::move(key));
+        if (Dictionary::bucketOf(keyBytes(key)) == bucket) keys.push_back(std::move(key));
     }
     return keys;
 }
@@ -445,12 +445,12 @@ void expectSameAsModel(Dictionary& d, ChainModel& model, const std::vector<std::
     EXPECT_EQ(d.count(), model.order().size());
     for (const std::string& key : universe) {
         const int64_t* expected = model.find(key);
-        const Dynamic* found = d.findValue(bytes(key));
+        const Dynamic* found = d.findValue(keyBytes(key));
         ASSERT_EQ(found != nullptr, expected != nullptr) << key;
         if (expected != nullptr) {
             EXPECT_EQ(found->asNumber(), *expected) << key;
         }
-        EXPECT_EQ(d.findValue(DictionaryKey(bytes(key))), found) << key;
+        EXPECT_EQ(d.findValue(DictionaryKey(keyBytes(key))), found) << key;
     }
 }
 
@@ -473,7 +473,7 @@ TEST(DictionaryTest, LargeDictionariesKeepTheChainsOrderAndFindEveryKey) {
     int64_t value = 0;
     for (size_t i = 0; i < universe.size(); ++i) {
         const std::string& key = universe[i];
-        EXPECT_EQ(d.insert(bytes(key), Dynamic(value)).second, model.insert(key, value));
+        EXPECT_EQ(d.insert(keyBytes(key), Dynamic(value)).second, model.insert(key, value));
         ++value;
         if (i == Dictionary::kIndexThreshold - 2 || i == Dictionary::kIndexThreshold || i == 300 ||
             i + 1 == universe.size()) {
@@ -482,11 +482,12 @@ TEST(DictionaryTest, LargeDictionariesKeepTheChainsOrderAndFindEveryKey) {
         }
     }
     for (size_t i = 0; i < universe.size(); i += 3) {
-        EXPECT_EQ(d.erase(bytes(universe[i])), model.erase(universe[i]));
+        EXPECT_EQ(d.erase(keyBytes(universe[i])), model.erase(universe[i]));
     }
     // Some of the erased keys back, through the side index, without a lookup.
     for (size_t i = 0; i < universe.size(); i += 9) {
-        d.insertMissing(DictionaryKey(bytes(universe[i])), ArgRef<Dynamic>::copy(Dynamic(value)));
+        d.insertMissing(DictionaryKey(keyBytes(universe[i])),
+                        ArgRef<Dynamic>::copy(Dynamic(value)));
         EXPECT_TRUE(model.insert(universe[i], value++));
     }
     // Keys as bytes, through the side index: a present one keeps its value, a missing one is
@@ -500,14 +501,14 @@ TEST(DictionaryTest, LargeDictionariesKeepTheChainsOrderAndFindEveryKey) {
             EXPECT_EQ(slot->kind(), Dynamic::NIL);
             *slot = Dynamic(value);
         } else {
-            EXPECT_EQ(slot, d.findValue(bytes(key)));
+            EXPECT_EQ(slot, d.findValue(keyBytes(key)));
         }
         ++value;
     }
     for (size_t i = 0; i < universe.size(); i += 6) {
-        d.insertOrAssign(DictionaryKey(bytes(universe[i])), Dynamic(value));
+        d.insertOrAssign(DictionaryKey(keyBytes(universe[i])), Dynamic(value));
         model.assign(universe[i], value++);
-        d[bytes(universe[i + 1])] = Dynamic(value);
+        d[keyBytes(universe[i + 1])] = Dynamic(value);
         model.assign(universe[i + 1], value++);
     }
     expectSameAsModel(d, model, universe);
@@ -524,21 +525,22 @@ TEST(DictionaryTest, LargeDictionariesKeepTheChainsOrderAndFindEveryKey) {
     // Erasing down below the threshold, then clearing and filling again.
     for (const std::string& key : universe) {
         if (d.count() < Dictionary::kIndexThreshold / 2) break;
-        EXPECT_EQ(d.erase(bytes(key)), model.erase(key));
+        EXPECT_EQ(d.erase(keyBytes(key)), model.erase(key));
     }
     expectSameAsModel(d, model, universe);
     d.clear();
     model = ChainModel();
     for (size_t i = 0; i < 200; ++i) {
-        d.insert(bytes(universe[i]), Dynamic(int64_t(i)));
+        d.insert(keyBytes(universe[i]), Dynamic(int64_t(i)));
         model.insert(universe[i], int64_t(i));
     }
     expectSameAsModel(d, model, universe);
 }
 
 TEST(DictionaryTest, HashedKeysActAsTheirTexts) {
-    const S nul = bytes("x\0y", 3);
-    const S texts[] = {"", "a", "abc", "body", "type", "taxonomy_version", nul, bytes("x\0z", 3)};
+    const S nul = keyBytes("x\0y", 3);
+    const S texts[] = {
+        "", "a", "abc", "body", "type", "taxonomy_version", nul, keyBytes("x\0z", 3)};
     Dictionary byText;
     Dictionary byKey;
     Dictionary byMissingKey;  // the texts are distinct: insertMissing may skip the lookup
@@ -590,7 +592,7 @@ TEST(DictionaryTest, HashedKeysActAsTheirTexts) {
 // free nodes, and in one that keeps a side index below the threshold.
 TEST(DictionaryTest, FindOrAddTextAddsOnlyMissingKeys) {
     const std::string longText(40, 't');
-    const S keys[] = {"a", "body", S(std::string(20, 'k')), bytes("x\0y", 3), "$pid", "seven"};
+    const S keys[] = {"a", "body", S(std::string(20, 'k')), keyBytes("x\0y", 3), "$pid", "seven"};
     const size_t lengths[] = {2, 30, 5, 6, 8, 15};  // texts of 15 bytes and less, and more
     for (const int64_t filled : {int64_t{0}, int64_t{10}, int64_t{60}}) {
         Dictionary byText;

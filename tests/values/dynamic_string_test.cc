@@ -573,7 +573,9 @@ TEST(DynamicStringTest, ShortDecimalTextsReadAsStollReadsThem) {
                 const std::string actual =
                     value.tryToInt64(number) ? std::to_string(number) : "no number";
                 EXPECT_EQ(actual, expected) << '"' << text << '"';
-                if (actual != "no number") EXPECT_EQ(value.toInt64(), number) << text;
+                if (actual != "no number") {
+                    EXPECT_EQ(value.toInt64(), number) << text;
+                }
             }
         }
     }

@@ -24,7 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kSuite = BRENNICK_SHARED_DATA "/JSONTestSuite/test_parsing/";
+const fs::path kParsingSuite = BRENNICK_SHARED_DATA "/JSONTestSuite/test_parsing/";
 
 int64_t throughDouble(double value) {
     if (value >= 9223372036854775808.0) return INT64_MAX;
@@ -75,7 +75,7 @@ bool convert(const rapidjson::Value& value, size_t depth, Dynamic& out) {
 
 std::vector<std::string> suiteTexts() {
     std::vector<std::string> texts;
-    for (const auto& entry : fs::directory_iterator(kSuite)) {
+    for (const auto& entry : fs::directory_iterator(kParsingSuite)) {
         std::ifstream in(entry.path(), std::ios::binary);
         texts.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
@@ -84,7 +84,8 @@ std::vector<std::string> suiteTexts() {
 }
 
 TEST(JsonReaderReferenceTest, AgreesWithTheDocumentParseOnSuiteTextsAndEditsOfThem) {
-    if (!fs::is_directory(kSuite)) GTEST_SKIP() << "JSONTestSuite not found at " << kSuite;
+    if (!fs::is_directory(kParsingSuite))
+        GTEST_SKIP() << "JSONTestSuite not found at " << kParsingSuite;
     std::vector<std::string> texts = suiteTexts();
     ASSERT_FALSE(texts.empty());
     // Edits that reach the grammar's corners: escapes, surrogates, literals, control bytes.

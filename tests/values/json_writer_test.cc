@@ -20,7 +20,7 @@ Dynamic::Dictionary entries(std::vector<std::pair<Dynamic::String, Dynamic>> mem
     return dictionary;
 }
 
-std::string compact(const Dynamic& value) {
+std::string compactText(const Dynamic& value) {
     std::string out;
     writeCompactJson(value, out);
     return out;
@@ -78,7 +78,7 @@ TEST(JsonWriterTest, WritesEveryKindCompactly) {
         {Dynamic(entries({{Dynamic::String("k\0x", 3), Dynamic(int64_t{1})}})),
          R"({"k\u0000x":1})"},
     };
-    for (const WriteCase& row : cases) EXPECT_EQ(compact(row.value), row.expected);
+    for (const WriteCase& row : cases) EXPECT_EQ(compactText(row.value), row.expected);
 }
 
 TEST(JsonWriterTest, IndentsByFourSpaces) {

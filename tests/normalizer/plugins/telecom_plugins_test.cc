@@ -11,13 +11,13 @@ namespace {
 
 using utils::Dynamic;
 
-struct Case {
+struct TelecomCase {
     Dynamic argument;
     std::vector<std::string> result;
 };
 
-void expectCalls(const std::string& name, const std::vector<Case>& cases) {
-    for (const Case& c : cases) {
+void expectParse(const std::string& name, const std::vector<TelecomCase>& cases) {
+    for (const TelecomCase& c : cases) {
         Dynamic::List expected;
         for (const std::string& text : c.result) expected.emplace_back(Dynamic::String(text));
         const Dynamic result = callPlugin(name, {c.argument});
@@ -30,7 +30,7 @@ const std::vector<std::string> kUnknown2 = {"unknown", "unknown"};
 const std::vector<std::string> kUnknown3 = {"unknown", "unknown", "unknown"};
 
 TEST(TelecomPluginTest, ParseImsiReportsTheCountryOfTheMcc) {
-    expectCalls("parse_imsi", {
+    expectParse("parse_imsi", {
                                   {Dynamic("250011234567890"), {"RU", "250"}},
                                   {Dynamic("310"), {"US", "310"}},
                                   {Dynamic("999011234567890"), kUnknown2},
@@ -44,7 +44,7 @@ TEST(TelecomPluginTest, ParseImsiReportsTheCountryOfTheMcc) {
 }
 
 TEST(TelecomPluginTest, ParseMsisdnReportsCountryCodeAndOperator) {
-    expectCalls("parse_msisdn",
+    expectParse("parse_msisdn",
                 {
                     {Dynamic("447761123456"), {"GB", "44", "United Kingdom (mob) - O2"}},
                     {Dynamic("12041234567"), {"CA", "1", "RogersWireless"}},

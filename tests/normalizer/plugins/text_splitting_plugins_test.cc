@@ -11,13 +11,13 @@ namespace {
 
 using utils::Dynamic;
 
-struct Case {
+struct SplitCase {
     std::vector<Dynamic> arguments;
     Dynamic result;
 };
 
-void expectCalls(const std::string& name, const std::vector<Case>& cases) {
-    for (const Case& c : cases) {
+void expectSplit(const std::string& name, const std::vector<SplitCase>& cases) {
+    for (const SplitCase& c : cases) {
         const Dynamic result = callPlugin(name, c.arguments);
         std::string arguments;
         for (const Dynamic& argument : c.arguments) arguments += show(argument) + " ";
@@ -32,12 +32,12 @@ Dynamic strings(const std::vector<std::string>& texts) {
     return Dynamic(std::move(elements));
 }
 
-Case csv(const std::string& text, Dynamic result) {
+SplitCase csv(const std::string& text, Dynamic result) {
     return {{Dynamic(text), Dynamic(","), Dynamic("'")}, std::move(result)};
 }
 
 TEST(CsvPluginTest, SplitsStringsWithTheGivenCommaAndQuote) {
-    expectCalls("csv", {
+    expectSplit("csv", {
                            csv("a,b,c", strings({"a", "b", "c"})),
                            csv("a, b ,c", strings({"a", "b ", "c"})),
                            csv("a,,b", strings({"a", "", "b"})),
@@ -62,7 +62,7 @@ TEST(CsvPluginTest, SplitsStringsWithTheGivenCommaAndQuote) {
 
 TEST(CsvPluginTest, ListPassesThroughAndOtherKindsGiveNil) {
     const Dynamic fields = strings({"a", "b"});
-    expectCalls("csv", {
+    expectSplit("csv", {
                            {{fields, Dynamic(","), Dynamic("'")}, fields},
                            {{fields, Dynamic(1), Dynamic()}, fields},
                            {{list({}), Dynamic(), Dynamic()}, list({})},
@@ -76,7 +76,7 @@ TEST(CsvPluginTest, ListPassesThroughAndOtherKindsGiveNil) {
 
 // The splitter looks for the comma and the quote text and would never move past an empty one.
 TEST(CsvPluginTest, EmptyCommaOrQuoteGivesNil) {
-    expectCalls("csv", {
+    expectSplit("csv", {
                            {{Dynamic("a,b"), Dynamic(""), Dynamic("'")}, {}},
                            {{Dynamic("a,'b'"), Dynamic(","), Dynamic("")}, {}},
                            {{Dynamic(""), Dynamic(""), Dynamic("")}, {}},
@@ -98,11 +98,11 @@ TEST(CsvPluginTest, ResultOfAnEarlierCallPassesThroughASecondCall) {
               R"(STRING:"a,'b,c'")");
 }
 
-Case keyValues4(const std::string& text, const std::string& delimiter, Dynamic result) {
+SplitCase keyValues4(const std::string& text, const std::string& delimiter, Dynamic result) {
     return {{Dynamic(text), Dynamic(","), Dynamic("="), Dynamic(delimiter)}, std::move(result)};
 }
 
-Case keyValues3(const std::string& text, Dynamic result) {
+SplitCase keyValues3(const std::string& text, Dynamic result) {
     return {{Dynamic(text), Dynamic(","), Dynamic("=")}, std::move(result)};
 }
 
@@ -111,7 +111,7 @@ Dynamic pairs(const std::vector<std::pair<std::string, Dynamic>>& entries) {
 }
 
 TEST(KeyValuePluginTest, ThreeArgumentsEndAValueAtTheNextSeparator) {
-    expectCalls(
+    expectSplit(
         "keyvalue",
         {
             keyValues3("a=1,b=2", pairs({{"a", Dynamic("1")}, {"b", Dynamic("2")}})),
@@ -130,7 +130,7 @@ TEST(KeyValuePluginTest, ThreeArgumentsEndAValueAtTheNextSeparator) {
 }
 
 TEST(KeyValuePluginTest, FourArgumentsRunAValueToTheLastSeparatorBeforeTheNextKey) {
-    expectCalls(
+    expectSplit(
         "keyvalue",
         {
             keyValues4("a=1,2,b=3", "", pairs({{"a", Dynamic("1,2")}, {"b", Dynamic("3")}})),
@@ -153,7 +153,7 @@ TEST(KeyValuePluginTest, FourArgumentsRunAValueToTheLastSeparatorBeforeTheNextKe
 // Byte 255 must be read unsigned: it is the mode of the three-argument form, while a delimiter
 // text that merely starts with another high byte quotes with that byte.
 TEST(KeyValuePluginTest, DelimiterByte255SelectsTheThreeArgumentMode) {
-    expectCalls(
+    expectSplit(
         "keyvalue",
         {
             keyValues4("a=1,2,b=3", "\xFF", pairs({{"a", Dynamic("1")}, {"2,b", Dynamic("3")}})),
@@ -163,7 +163,7 @@ TEST(KeyValuePluginTest, DelimiterByte255SelectsTheThreeArgumentMode) {
 
 TEST(KeyValuePluginTest, ArgumentsOfOtherKindsOrEmptyGiveNil) {
     const Dynamic text("a=1");
-    expectCalls("keyvalue",
+    expectSplit("keyvalue",
                 {
                     {{dictionary({{"a", Dynamic("1")}}), Dynamic(","), Dynamic("=")}, {}},
                     {{Dynamic(), Dynamic(","), Dynamic("=")}, {}},

@@ -15,13 +15,13 @@ namespace {
 
 using utils::Dynamic;
 
-struct Case {
+struct ValueCase {
     Dynamic argument;
     Dynamic result;
 };
 
-void expectCalls(const std::string& name, const std::vector<Case>& cases) {
-    for (const Case& c : cases) {
+void checkValues(const std::string& name, const std::vector<ValueCase>& cases) {
+    for (const ValueCase& c : cases) {
         const Dynamic result = callPlugin(name, {c.argument});
         EXPECT_TRUE(sameValue(result, c.result)) << name << "(" << show(c.argument) << ") gave "
                                                  << show(result) << ", expected " << show(c.result);
@@ -29,18 +29,18 @@ void expectCalls(const std::string& name, const std::vector<Case>& cases) {
 }
 
 // The kinds no plugin of this file accepts as a number.
-const std::vector<Case> kNotNumbers = {
+const std::vector<ValueCase> kNotNumbers = {
     {Dynamic(1.0), {}}, {Dynamic("1"), {}},       {Dynamic(true), {}},
     {Dynamic(), {}},    {list({Dynamic(1)}), {}}, {dateTime(0, 0), {}},
 };
 
-std::vector<Case> withNotNumbers(std::vector<Case> cases) {
+std::vector<ValueCase> withNotNumbers(std::vector<ValueCase> cases) {
     cases.insert(cases.end(), kNotNumbers.begin(), kNotNumbers.end());
     return cases;
 }
 
 TEST(FlipEndiannessPluginTest, SixteenBitsSwapTheTwoBytes) {
-    expectCalls("flip_endianness16", withNotNumbers({
+    checkValues("flip_endianness16", withNotNumbers({
                                          {Dynamic(0x1234), Dynamic(0x3412)},
                                          {Dynamic(1), Dynamic(256)},
                                          {Dynamic(0), Dynamic(0)},
@@ -51,7 +51,7 @@ TEST(FlipEndiannessPluginTest, SixteenBitsSwapTheTwoBytes) {
 }
 
 TEST(FlipEndiannessPluginTest, ThirtyTwoBitsReverseFourBytes) {
-    expectCalls("flip_endianness32", withNotNumbers({
+    checkValues("flip_endianness32", withNotNumbers({
                                          {Dynamic(0x12345678), Dynamic(0x78563412)},
                                          {Dynamic(1), Dynamic(int64_t{1} << 24)},
                                          {Dynamic(0xFF), Dynamic(0xFF000000)},
@@ -62,7 +62,7 @@ TEST(FlipEndiannessPluginTest, ThirtyTwoBitsReverseFourBytes) {
 }
 
 TEST(FlipEndiannessPluginTest, SixtyFourBitsGiveNilExactlyWhenTheLowByteWouldBeTheSignByte) {
-    expectCalls("flip_endianness64", withNotNumbers({
+    checkValues("flip_endianness64", withNotNumbers({
                                          {Dynamic(0x0102030405060708), Dynamic(0x0807060504030201)},
                                          {Dynamic(1), Dynamic(int64_t{1} << 56)},
                                          {Dynamic(127), Dynamic(int64_t{127} << 56)},
@@ -76,7 +76,7 @@ TEST(FlipEndiannessPluginTest, SixtyFourBitsGiveNilExactlyWhenTheLowByteWouldBeT
 }
 
 TEST(IsListPluginTest, TrueOnlyForLists) {
-    expectCalls("is_list", {
+    checkValues("is_list", {
                                {list({}), Dynamic(true)},
                                {list({Dynamic(1), Dynamic("a")}), Dynamic(true)},
                                {dictionary({}), Dynamic(false)},
@@ -86,7 +86,7 @@ TEST(IsListPluginTest, TrueOnlyForLists) {
                            });
 }
 
-const std::vector<Case> kMacCases = {
+const std::vector<ValueCase> kMacCases = {
     {Dynamic("001a2b3c4d5e"), Dynamic("00:1A:2B:3C:4D:5E")},
     {Dynamic("001A.2B3C.4D5E"), Dynamic("00:1A:2B:3C:4D:5E")},
     {Dynamic("00-1a-2b-3c-4d-5e"), Dynamic("00:1A:2B:3C:4D:5E")},
@@ -111,10 +111,10 @@ const std::vector<Case> kMacCases = {
     {list({Dynamic("001a2b3c4d5e")}), {}},
 };
 
-TEST(MacaddrPluginTest, ThreeNotationsGiveTheCanonicalText) { expectCalls("macaddr", kMacCases); }
+TEST(MacaddrPluginTest, ThreeNotationsGiveTheCanonicalText) { checkValues("macaddr", kMacCases); }
 
 TEST(MacaddrPluginTest, MaybeMacaddrGivesTheSameResults) {
-    expectCalls("maybe_macaddr", kMacCases);
+    checkValues("maybe_macaddr", kMacCases);
 }
 
 // callPlugin checks that a record variable given as the argument is left as it was; a constant

@@ -8,6 +8,7 @@
 #include "qzinterpreter/ast/nodes.h"
 #include "qzinterpreter/compiler/compile_ast.h"
 #include "qzinterpreter/compiler/ir_cache.h"
+#include "qzinterpreter/vm/glob_pattern.h"
 #include "support/thrown_text.h"
 
 namespace zv::siem::qzinterpreter::testing {
@@ -30,13 +31,11 @@ std::string replaceWith(const Json& pattern) {
     return assign("r", call("replace", {text("a"), text("b"), pattern, number(0)}));
 }
 
-std::string libraryError(const char* regexText) {
-    try {
-        std::regex(regexText, std::regex::ECMAScript | std::regex::nosubs | std::regex::optimize);
-    } catch (const std::regex_error& e) {
-        return e.what();
-    }
-    return "no error";
+// The standard library's error for a glob, as GlobPattern passes it on (its own test holds it to
+// the library's text).
+std::string libraryError(const char* glob) {
+    return zv::siem::testing::thrownText<std::regex_error>(
+        [&] { GlobPattern{utils::DynamicString(glob)}; });
 }
 
 const ErrorCase kErrors[] = {

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -12,9 +11,6 @@ namespace {
 
 using namespace testing;
 using utils::Dynamic;
-
-constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
-constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
 
 Evaluation unary(Opcode op, const Dynamic& argument) {
     ProgramBuilder builder;

@@ -9,6 +9,8 @@
 #include <regex>
 #include <string>
 
+#include "support/thrown_text.h"
+
 namespace zv::siem::qzinterpreter {
 namespace {
 
@@ -52,7 +54,16 @@ TEST(GlobPatternTest, TranslatesGlobsIntoRegexText) {
 }
 
 TEST(GlobPatternTest, BackwardRangeRaisesTheLibraryError) {
-    EXPECT_THROW(GlobPattern(DynamicString("[z-a]")), std::regex_error);
+    std::string expected = "no error";
+    try {
+        std::regex("[z-a]", std::regex::ECMAScript | std::regex::nosubs | std::regex::optimize);
+    } catch (const std::regex_error& e) {
+        expected = e.what();
+    }
+    EXPECT_NE(expected, "no error");
+    EXPECT_EQ(zv::siem::testing::thrownText<std::regex_error>(
+                  [] { GlobPattern{DynamicString("[z-a]")}; }),
+              expected);
 }
 
 TEST(GlobPatternTest, TextEndsAtTheFirstNul) {

@@ -3,11 +3,16 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <limits>
 #include <utility>
 
 #include "values/dynamic.h"
 
 namespace zv::siem::qzinterpreter::testing {
+
+// The ends of the NUMBER range.
+constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
 
 inline utils::Dynamic Nil() { return utils::Dynamic(); }
 inline utils::Dynamic B(bool v) { return utils::Dynamic(v); }

@@ -32,13 +32,13 @@ Reader asInt(F f) {
     };
 }
 
-struct Case {
+struct ReaderCase {
     const char* text;
     const char* expected;
 };
 
-void checkTable(const Reader& reader, const std::vector<Case>& cases) {
-    for (const Case& c : cases) EXPECT_EQ(run(reader, c.text), c.expected) << c.text;
+void checkTable(const Reader& reader, const std::vector<ReaderCase>& cases) {
+    for (const ReaderCase& c : cases) EXPECT_EQ(run(reader, c.text), c.expected) << c.text;
 }
 
 TEST(DateTimeReaders, Syslog) {
