@@ -761,7 +761,9 @@ TEST(DictionaryTest, InsertOrAssignStoresEveryKindOverEveryKind) {
                         d.insertOrAssign(key, move ? ArgRef<Dynamic>::move(offered[after])
                                                    : ArgRef<Dynamic>::copy(offered[after]));
                         ASSERT_TRUE(*d.findValue(key.text()) == values()[after]) << before << after;
-                        if (!move) EXPECT_TRUE(offered[after] == values()[after]);
+                        if (!move) {
+                            EXPECT_TRUE(offered[after] == values()[after]);
+                        }
                         ASSERT_EQ(d.count(), static_cast<uint64_t>(kept) + 1);
                         for (int64_t i = 0; i < kept; ++i) {
                             ASSERT_EQ(d.findValue(DictionaryKey(filling[i].c_str()))->asNumber(),
