@@ -249,7 +249,10 @@ thread_local CapturedTextJoin* CapturedTextJoin::active_ = nullptr;
 
 }  // namespace
 
-void TextParseTreeNode::addChild(TextParseTreeNode& child) { children_.push_back(&child); }
+void TextParseTreeNode::addChild(TextParseTreeNode& child) {
+    children_.push_back(&child);
+    child.storesAsChild_ = child.hasReference();
+}
 
 // Why a pair that was given up may be skipped for the rest of the walk. The walk ends at its first
 // END token, so it keeps this invariant: from a given-up pair, every way to an END token passes
@@ -282,11 +285,14 @@ const FormulaProgram* TextParseTreeNode::parse(const char* begin, const char* en
                     // Success: the path stores from the END token upward, so texts that
                     // storeCapturedText puts in front end up in message order.
                     CapturedTextJoin join;
-                    for (size_t i = path.size(); i > 0; --i) {
+                    for (size_t i = path.size(); i > 1; --i) {
                         const Frame& frame = path.at(i - 1);
-                        if (frame.node->hasReference())
+                        if (frame.node->storesAsChild_)
                             frame.node->store(frame.begin, frame.position, context);
                     }
+                    // The first frame is this token, which may be no token's child.
+                    if (!path.empty() && hasReference())
+                        store(path.at(0).begin, path.at(0).position, context);
                     join.finish();
                     return program;
                 }
