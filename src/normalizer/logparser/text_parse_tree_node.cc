@@ -313,16 +313,15 @@ const FormulaProgram* TextParseTreeNode::parse(const char* begin, const char* en
     }
 }
 
-void storeCapturedText(AbstractNormalizationContext& context, const utils::DictionaryKey& reference,
-                       const char* begin, const char* end) {
-    // One lookup: a new key gets the text built in its entry, without a NIL entry first.
-    const auto length = static_cast<size_t>(end - begin);
-    auto [entry, inserted] = context.record().findOrAddText(reference, begin, length);
-    if (inserted) return;
-    Dynamic& value = *entry;
+namespace {
+
+// storeCapturedText where the entry was there already: the text goes in front of its STRING (kept
+// aside while a path stores), or replaces any other value. Out of line, so that the usual store
+// into a new entry saves and restores no more registers than its one lookup needs.
+[[gnu::noinline]] void putTextInFront(Dynamic& value, const char* begin, const char* end) {
     if (CapturedTextJoin* join = CapturedTextJoin::active(); join && join->take(value, begin, end))
         return;
-    Dynamic text(Dynamic::String(begin, length));
+    Dynamic text(Dynamic::String(begin, static_cast<size_t>(end - begin)));
     if (value.kind() == Dynamic::STRING) {
         Dynamic::String& joined = text.asString();
         joined.append(' ');
@@ -331,6 +330,16 @@ void storeCapturedText(AbstractNormalizationContext& context, const utils::Dicti
     } else {
         value = std::move(text);
     }
+}
+
+}  // namespace
+
+void storeCapturedText(AbstractNormalizationContext& context, const utils::DictionaryKey& reference,
+                       const char* begin, const char* end) {
+    // One lookup: a new key gets the text built in its entry, without a NIL entry first.
+    const auto length = static_cast<size_t>(end - begin);
+    auto [entry, inserted] = context.record().findOrAddText(reference, begin, length);
+    if (!inserted) putTextInFront(*entry, begin, end);
 }
 
 }  // namespace zv::siem::normalizer::logparser::core
