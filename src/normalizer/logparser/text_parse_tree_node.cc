@@ -196,8 +196,13 @@ class CapturedTextJoin {
 
     // Writes every entry that still holds its marker: its texts in message order (the reverse of
     // the stores), each followed by one space, then the old STRING. The join is empty afterwards.
+    // Nearly every path joins nothing, and asks no more than that.
     void finish() {
-        if (entries_.empty()) return;
+        if (!entries_.empty()) writeEntries();
+    }
+
+  private:
+    [[gnu::noinline]] void writeEntries() {
         std::vector<Dynamic::String> texts(entries_.size());
         for (size_t i = 0; i < entries_.size(); ++i)
             if (holdsMarker(*entries_[i].value, i))
@@ -220,7 +225,6 @@ class CapturedTextJoin {
         pieces_.clear();
     }
 
-  private:
     struct Entry {
         Dynamic* value;        // the record's entry: nodes stay put while the path stores
         Dynamic::String base;  // the STRING the entry held before its first kept text
