@@ -122,9 +122,11 @@ class Dynamic {
 
     Kind kind() const noexcept { return kind_; }
     // Whether a copy of this value is a copy of its bytes: a kind that owns no memory, or a string
-    // without a heap block of its own.
+    // without a heap block of its own. The STRING, the usual value, is tested first: one compare
+    // of the kind then decides which of the two tests follows.
     bool copiesAsBytes() const noexcept {
-        return !ownsMemory(kind_) || (kind_ == STRING && !payload_.string.ownsBlock());
+        if (kind_ == STRING) return !payload_.string.ownsBlock();
+        return !ownsMemory(kind_);
     }
 
     // Typed access; each throws std::runtime_error(castErrorText(kind(), asked)) on another kind.

@@ -24,40 +24,24 @@ rapidjson::SizeType sizeOf(const Dynamic::String& text) {
 //
 // The compact form is written by hand rather than through a SAX writer: runs of bytes that need
 // no escape are copied in one step, integers are formatted without streams, and the whole text
-// goes to one buffer that starts on the stack, so a typical event costs no allocation at all.
+// goes to one area: the caller's own (an output buffer), or one that starts on the stack, so that
+// a typical event costs no allocation at all.
 // Every byte is the one the indenting writer's compact sibling would write: the same escapes
 // (upper-case hex), the same Grisu2 digits for doubles.
 
-// A growable output area. Callers reserve the most bytes they can write, then write through
-// the cursor without further checks.
-class CompactBuffer {
+// The writer's own area: it starts on the stack and moves to the heap when it fills.
+class CompactBuffer final : public TextArea {
   public:
-    CompactBuffer() : begin_(local_), cursor_(local_), limit_(local_ + sizeof local_) {}
-    CompactBuffer(const CompactBuffer&) = delete;
-    CompactBuffer& operator=(const CompactBuffer&) = delete;
-
-    char* reserve(size_t count) {
-        if (static_cast<size_t>(limit_ - cursor_) < count) grow(count);
-        return cursor_;
-    }
-    void commit(char* cursor) { cursor_ = cursor; }
-    char* cursor() const { return cursor_; }
-    // The end of the room: the bytes from the cursor up to here may be written.
-    char* limit() const { return limit_; }
-    void put(char c) {
-        *reserve(1) = c;
-        ++cursor_;
-    }
-    void append(const char* data, size_t size) {
-        std::memcpy(reserve(size), data, size);
-        cursor_ += size;
+    CompactBuffer() : begin_(local_) {
+        cursor_ = local_;
+        limit_ = local_ + sizeof local_;
     }
 
     const char* data() const { return begin_; }
     size_t size() const { return static_cast<size_t>(cursor_ - begin_); }
 
   private:
-    void grow(size_t count) {
+    void makeRoom(size_t count) override {
         const size_t used = size();
         size_t capacity = static_cast<size_t>(limit_ - begin_) * 2;
         if (capacity < used + count) capacity = used + count;
@@ -72,8 +56,6 @@ class CompactBuffer {
     char local_[4096];
     std::unique_ptr<char[]> heap_;
     char* begin_;
-    char* cursor_;
-    char* limit_;
 };
 
 // 0 for a byte written as itself, otherwise the letter after the backslash ('u' for \u00XX).
@@ -175,7 +157,7 @@ constexpr size_t kInlinePairBound = 2 * quotedBound(DynamicString::kInlineCapaci
 
 // Makes room for count bytes at out, whose room ends at limit; both are moved when the buffer
 // grows (out is committed first).
-[[gnu::always_inline]] inline void ensureRoom(CompactBuffer& buffer, char*& out, char*& limit,
+[[gnu::always_inline]] inline void ensureRoom(TextArea& buffer, char*& out, char*& limit,
                                               size_t count) {
     if (static_cast<size_t>(limit - out) >= count) return;
     buffer.commit(out);
@@ -205,13 +187,13 @@ constexpr size_t kInlinePairBound = 2 * quotedBound(DynamicString::kInlineCapaci
     return out;
 }
 
-void writeString(const Dynamic::String& text, CompactBuffer& buffer) {
+void writeString(const Dynamic::String& text, TextArea& buffer) {
     buffer.commit(writeQuoted(text, buffer.reserve(quotedBound(text.length()))));
 }
 
 // A date-time as its quoted text, formatted straight into the buffer; one without a text form
 // (invalid, or its day outside the calendar) as the empty text.
-void writeDateTime(const DateTime& time, CompactBuffer& buffer) {
+void writeDateTime(const DateTime& time, TextArea& buffer) {
     char* out = buffer.reserve(DateTime::kTextCapacity + 2);
     const size_t length = time.writeCalendarText(out + 1);
     out[0] = '"';
@@ -219,11 +201,11 @@ void writeDateTime(const DateTime& time, CompactBuffer& buffer) {
     buffer.commit(out + length + 2);
 }
 
-void writeLiteral(const char* text, size_t length, CompactBuffer& buffer) {
+void writeLiteral(const char* text, size_t length, TextArea& buffer) {
     buffer.append(text, length);
 }
 
-void writeNumber(int64_t number, CompactBuffer& buffer) {
+void writeNumber(int64_t number, TextArea& buffer) {
     // A sign and up to 19 digits. The digits are made from the end of a scratch area twice as
     // long, so that a fixed 20 bytes are copied from their first one (one or two moves).
     char* out = buffer.reserve(21);
@@ -249,7 +231,7 @@ void writeNumber(int64_t number, CompactBuffer& buffer) {
     buffer.commit(out + (digits + 20 - first));
 }
 
-void writeDouble(double number, CompactBuffer& buffer) {
+void writeDouble(double number, TextArea& buffer) {
     // NaN and infinities have no JSON form: null keeps the text valid.
     if (!std::isfinite(number)) return writeLiteral("null", 4, buffer);
     // Grisu2 digits in the layout of the compact SAX writer (up to 25 bytes).
@@ -257,9 +239,9 @@ void writeDouble(double number, CompactBuffer& buffer) {
     buffer.commit(rapidjson::internal::dtoa(number, out));
 }
 
-[[gnu::always_inline]] inline void writeCompact(const Dynamic& value, CompactBuffer& buffer);
+[[gnu::always_inline]] inline void writeCompact(const Dynamic& value, TextArea& buffer);
 
-void writeCompactObject(const Dynamic::Dictionary& dictionary, CompactBuffer& buffer) {
+void writeCompactObject(const Dynamic::Dictionary& dictionary, TextArea& buffer) {
     if (dictionary.empty()) return writeLiteral("{}", 2, buffer);
     buffer.put('{');
     // The cursor and the end of the room are kept in locals from member to member: to the
@@ -307,7 +289,7 @@ void writeCompactObject(const Dynamic::Dictionary& dictionary, CompactBuffer& bu
     buffer.commit(out);
 }
 
-void writeCompactArray(const Dynamic::List& list, CompactBuffer& buffer) {
+void writeCompactArray(const Dynamic::List& list, TextArea& buffer) {
     if (list.empty()) return writeLiteral("[]", 2, buffer);
     buffer.put('[');
     // The cursor and the end of the room in locals, as in writeCompactObject.
@@ -336,7 +318,7 @@ void writeCompactArray(const Dynamic::List& list, CompactBuffer& buffer) {
     buffer.commit(out);
 }
 
-[[gnu::always_inline]] inline void writeCompact(const Dynamic& value, CompactBuffer& buffer) {
+[[gnu::always_inline]] inline void writeCompact(const Dynamic& value, TextArea& buffer) {
     switch (value.kind()) {
         case Dynamic::BOOL:
             if (value.asBool()) return writeLiteral("true", 4, buffer);
@@ -443,6 +425,10 @@ void writeCompactJson(const Dynamic::Dictionary& dictionary, std::string& out) {
     CompactBuffer buffer;
     writeCompactObject(dictionary, buffer);
     out.append(buffer.data(), buffer.size());
+}
+
+void writeCompactJson(const Dynamic::Dictionary& dictionary, TextArea& out) {
+    writeCompactObject(dictionary, out);
 }
 
 void writeCompactJson(const Dynamic::List& list, std::string& out) {

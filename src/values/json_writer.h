@@ -7,6 +7,7 @@
 #include <string>
 
 #include "values/dynamic.h"
+#include "values/text_area.h"
 
 namespace zv::siem::utils {
 
@@ -15,6 +16,9 @@ void writeCompactJson(const Dynamic& value, std::string& out);
 // The same for a bare container, without copying it into a value first.
 void writeCompactJson(const Dynamic::Dictionary& dictionary, std::string& out);
 void writeCompactJson(const Dynamic::List& list, std::string& out);
+// The compact JSON of the dictionary written in place at the area's cursor, which ends up after
+// it. An exception of the area's growth passes through, part of the text written.
+void writeCompactJson(const Dynamic::Dictionary& dictionary, TextArea& out);
 // The compact JSON of the value as a value-system string.
 Dynamic::String toCompactJson(const Dynamic& value);
 // Writes the dictionary as one compact JSON object and flushes; the caller adds the line end.

@@ -8,12 +8,14 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "brennick/src/line_reader.h"
 #include "brennick/src/output_buffer.h"
+#include "values/text_area.h"
 
 namespace zv::siem::brennick {
 namespace {
@@ -107,31 +109,60 @@ TEST(LineReaderHookTest, GivesBackTheRoomOfALongLine) {
 TEST(OutputBufferTest, WritesWholeLinesInBatchesAndTheRestOnlyAtTheEnd) {
     const int fd = descriptorWith("");
     OutputBuffer buffer(fd, "test output");
-    buffer.text() += "first\n";
+    buffer.append("first\n");
     buffer.commit();
-    buffer.text() += "half";
+    buffer.append("half");
     EXPECT_EQ(contentOf(fd), "");
     buffer.writeOut();
     EXPECT_EQ(contentOf(fd), "first\n");
-    buffer.text() += " line\n";
+    buffer.append(" line\n");
     buffer.commit();
     // Lines of 1,000 bytes: the one that brings the whole lines held to 64 KiB sends them all.
     const std::string line = std::string(999, 'l') + "\n";
     std::string held = "half line\n";
     while (held.size() + line.size() < OutputBuffer::kWriteOutSize) {
-        buffer.text() += line;
+        buffer.append(line);
         buffer.commit();
         held += line;
     }
     EXPECT_EQ(contentOf(fd), "first\n");
-    buffer.text() += line;
+    buffer.append(line);
     buffer.commit();
     EXPECT_EQ(contentOf(fd), "first\n" + held + line);
-    buffer.text() += "unterminated";
+    buffer.append("unterminated");
     buffer.writeOut();
     EXPECT_EQ(contentOf(fd), "first\n" + held + line);
     buffer.writeOutAll();
     EXPECT_EQ(contentOf(fd), "first\n" + held + line + "unterminated");
+    ::close(fd);
+}
+
+// A line written in place is whole with its line feed; one whose writer throws leaves the bytes
+// held as they were, even when it made the buffer grow first.
+TEST(OutputBufferTest, LinesWrittenInPlaceAreWholeOrNotThereAtAll) {
+    const int fd = descriptorWith("");
+    OutputBuffer buffer(fd, "test output");
+    const auto writeText = [](std::string_view text) {
+        return [text](utils::TextArea& area) {
+            char* out = area.reserve(text.size());
+            text.copy(out, text.size());
+            area.commit(out + text.size());
+        };
+    };
+    buffer.writeLine(writeText("first"));
+    buffer.append("half");
+    const std::string large(2 * buffer.capacity(), 'x');
+    EXPECT_THROW(buffer.writeLine([&](utils::TextArea& area) {
+        writeText(large)(area);
+        throw std::runtime_error("writer");
+    }),
+                 std::runtime_error);
+    EXPECT_EQ(buffer.text(), "first\nhalf");
+    buffer.append(" ");
+    buffer.writeLine(writeText(large));
+    buffer.writeOut();
+    EXPECT_EQ(contentOf(fd), "first\nhalf " + large + "\n");
+    EXPECT_EQ(buffer.text(), "");
     ::close(fd);
 }
 
@@ -147,10 +178,10 @@ TEST(OutputBufferTest, APipeGetsWholeLinesInWritesOfAtMostPipeBuf) {
     {
         OutputBuffer buffer(fds[1], "test pipe");
         for (const std::string& line : lines) {
-            buffer.text() += line;
+            buffer.append(line);
             buffer.commit();
         }
-        buffer.text() += "unterminated";
+        buffer.append("unterminated");
     }
     ::close(fds[1]);
     // Lines gathered greedily into writes of at most PIPE_BUF bytes; a longer line alone.
@@ -186,12 +217,12 @@ TEST(OutputBufferTest, LinkedBuffersKeepTheOrderTheirLinesWereMadeIn) {
     out.keepOrderWith(err);
     err.keepOrderWith(out);
     for (const char* text : {"event 1\n", "event 2\n"}) {
-        out.text() += text;
+        out.append(text);
         out.commit();
     }
-    err.text() += "notice\n";
+    err.append("notice\n");
     err.commit();
-    out.text() += "event 3\n";
+    out.append("event 3\n");
     out.commit();
     out.writeOut();
     err.writeOut();
@@ -223,7 +254,7 @@ TEST(OutputBufferTest, AFailedWriteIsNamedAndStays) {
     OutputBuffer buffer(fd, "standard output");
     OutputStream stream(buffer);
     const std::string error = "can't write to standard output: No space left on device";
-    buffer.text() += "event\n";
+    buffer.append("event\n");
     buffer.commit();
     try {
         buffer.writeOut();
@@ -236,7 +267,7 @@ TEST(OutputBufferTest, AFailedWriteIsNamedAndStays) {
     // buffer stays usable and leaves the error to the buffer.
     stream << "trace\n" << std::flush;
     EXPECT_TRUE(stream.good());
-    buffer.text() += "later\n";
+    buffer.append("later\n");
     EXPECT_THROW(buffer.commit(), OutputError);
     try {
         buffer.writeOutAll();
@@ -252,7 +283,7 @@ TEST(OutputBufferTest, GivesBackTheRoomOfAHugeLine) {
     const int fd = ::open("/dev/null", O_WRONLY);
     OutputBuffer buffer(fd, "test output");
     const size_t usual = buffer.capacity();
-    buffer.text() += std::string(4 << 20, 'x') + "\n";
+    buffer.append(std::string(4 << 20, 'x') + "\n");
     buffer.commit();
     EXPECT_EQ(buffer.text(), "");
     EXPECT_EQ(buffer.capacity(), usual);

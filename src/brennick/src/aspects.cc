@@ -25,11 +25,8 @@ void appendUnsigned(std::string& out, uint64_t value) {
 
 void PrintAllNormalizedMsgsAspect::onNormalized(const Dynamic::Dictionary&,
                                                 const Dynamic::Dictionary& event) {
-    // The writer leaves the text as it was when it throws, so no half event is ever held.
-    std::string& text = out_->text();
-    utils::writeCompactJson(event, text);
-    text.push_back('\n');
-    out_->commit();
+    // Written in place; a write that throws leaves no half event held.
+    out_->writeLine([&event](utils::TextArea& area) { utils::writeCompactJson(event, area); });
 }
 
 void CollectStatisticsAspect::onNormalized(const Dynamic::Dictionary&, const Dynamic::Dictionary&) {
@@ -64,10 +61,7 @@ std::unique_ptr<OutputBuffer> openOutputFile(const std::string& path) {
 }
 
 void DumpNotNormalizedMsgsAspect::onNotNormalized(const Dynamic::Dictionary& message) {
-    std::string& text = file_->text();
-    utils::writeCompactJson(message, text);
-    text.push_back('\n');
-    file_->commit();
+    file_->writeLine([&message](utils::TextArea& area) { utils::writeCompactJson(message, area); });
 }
 
 void MeasureEpsAspect::onNormalized(const Dynamic::Dictionary& message,
@@ -108,7 +102,7 @@ void MeasureEpsAspect::writeLine(const Dynamic::Dictionary& message,
         utils::writeCompactJson(*event, line_);
     }
     line_.append("}\n");
-    out_->text().append(line_);
+    out_->append(line_);
     out_->commit();
 }
 

@@ -45,7 +45,7 @@ int writeAll(int fd, const char* bytes, size_t count) {
 
 OutputBuffer::OutputBuffer(int fd, std::string name, bool ownsFd)
     : fd_(fd), name_(std::move(name)), ownsFd_(ownsFd), pipe_(isPipe(fd)) {
-    text_.reserve(kInitialCapacity);
+    reallocate(kInitialCapacity);
 }
 
 OutputBuffer::~OutputBuffer() {
@@ -57,14 +57,42 @@ OutputBuffer::~OutputBuffer() {
     if (ownsFd_) ::close(fd_);
 }
 
+void OutputBuffer::makeRoom(size_t count) {
+    // Doubling, as a growing string would: appends stay amortized constant.
+    const size_t needed = size() + count;
+    reallocate(needed > 2 * capacity() ? needed : 2 * capacity());
+}
+
+void OutputBuffer::reallocate(size_t capacity) {
+    const size_t held = size();
+    // Not value-initialised: only the held bytes are copied, the rest is written before read.
+    std::unique_ptr<char[]> block(new char[capacity]);
+    if (held != 0) std::memcpy(block.get(), data_.get(), held);
+    data_ = std::move(block);
+    cursor_ = data_.get() + held;
+    limit_ = data_.get() + capacity;
+}
+
+void OutputBuffer::clear(bool release) {
+    if (release) {
+        data_.reset();
+        limit_ = nullptr;
+    }
+    cursor_ = data_.get();
+    whole_ = 0;
+}
+
 void OutputBuffer::commitLines() {
-    const void* feed = memrchr(text_.data() + whole_, '\n', text_.size() - whole_);
-    if (feed != nullptr) committed(static_cast<const char*>(feed) - text_.data() + 1);
+    if (size() == whole_) return;  // nothing new (and no block at all after a failure)
+    const void* feed = memrchr(data_.get() + whole_, '\n', size() - whole_);
+    if (feed != nullptr) {
+        committed(static_cast<size_t>(static_cast<const char*>(feed) - data_.get()) + 1);
+    }
 }
 
 void OutputBuffer::committed(size_t end) {
     if (failed()) {
-        text_.clear();
+        clear(false);
         throw OutputError(failure_);
     }
     if (end == whole_) return;
@@ -76,7 +104,7 @@ void OutputBuffer::committed(size_t end) {
 
 void OutputBuffer::writeOut() { write(whole_); }
 
-void OutputBuffer::writeOutAll() { write(text_.size()); }
+void OutputBuffer::writeOutAll() { write(size()); }
 
 void OutputBuffer::close() {
     writeOutAll();
@@ -87,28 +115,25 @@ void OutputBuffer::close() {
 
 void OutputBuffer::write(size_t count) {
     if (failed()) {
-        text_.clear();
+        clear(false);
         throw OutputError(failure_);
     }
     if (count == 0) return;
-    if (const int error = pipe_ ? writeToPipe(count) : writeAll(fd_, text_.data(), count)) {
+    if (const int error = pipe_ ? writeToPipe(count) : writeAll(fd_, data_.get(), count)) {
         fail(error);
     }
-    text_.erase(0, count);
+    const size_t rest = size() - count;
+    std::memmove(data_.get(), data_.get() + count, rest);
+    cursor_ = data_.get() + rest;
     whole_ = whole_ > count ? whole_ - count : 0;
-    if (text_.capacity() > kKeptCapacity && text_.size() < kInitialCapacity) {
-        std::string smaller;
-        smaller.reserve(kInitialCapacity);
-        smaller.append(text_);
-        text_.swap(smaller);
-    }
+    if (capacity() > kKeptCapacity && rest < kInitialCapacity) reallocate(kInitialCapacity);
 }
 
 int OutputBuffer::writeToPipe(size_t count) const {
     // A write of at most PIPE_BUF bytes reaches a pipe whole, never split by the writes of other
     // processes that share it; a larger one may be. So each piece ends at the last line end within
     // PIPE_BUF bytes, and a line longer than that is written alone.
-    const char* piece = text_.data();
+    const char* piece = data_.get();
     const char* const end = piece + count;
     while (piece != end) {
         size_t size = static_cast<size_t>(end - piece);
@@ -128,9 +153,7 @@ int OutputBuffer::writeToPipe(size_t count) const {
 void OutputBuffer::fail(int error) {
     failure_ = "can't write to " + name_ + ": " + std::strerror(error);
     // What was not written is lost with the run; later bytes are dropped.
-    text_.clear();
-    text_.shrink_to_fit();
-    whole_ = 0;
+    clear(true);
     throw OutputError(failure_);
 }
 
@@ -139,7 +162,7 @@ OutputStreamBuf::OutputStreamBuf(OutputBuffer& buffer) : buffer_(&buffer) {
 }
 
 void OutputStreamBuf::drain() {
-    buffer_->text().append(pbase(), static_cast<size_t>(pptr() - pbase()));
+    buffer_->append(std::string_view(pbase(), static_cast<size_t>(pptr() - pbase())));
     setp(area_, area_ + sizeof area_);
 }
 

@@ -1,5 +1,6 @@
 // OutputBuffer: the bytes bound for one file descriptor (standard output, standard error or the
-// not-normalized file), handed to it in whole lines. Callers append to text() and mark where whole
+// not-normalized file), handed to it in whole lines. Callers append bytes, or write a line in place
+// (writeLine: an event written straight into the buffer, without a copy), and mark where whole
 // lines end; the whole lines are written out when they reach kWriteOutSize, when the owner asks
 // (the tool asks before every read of its input and at the end), and before a linked buffer
 // commits lines of its own, so that two buffers on one terminal keep the order their lines were
@@ -12,10 +13,14 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <ostream>
 #include <stdexcept>
 #include <streambuf>
 #include <string>
+#include <string_view>
+
+#include "values/text_area.h"
 
 namespace zv::siem::brennick {
 
@@ -25,7 +30,7 @@ class OutputError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-class OutputBuffer {
+class OutputBuffer : private utils::TextArea {
   public:
     static constexpr size_t kWriteOutSize = 64 * 1024;
 
@@ -38,10 +43,28 @@ class OutputBuffer {
     OutputBuffer(const OutputBuffer&) = delete;
     OutputBuffer& operator=(const OutputBuffer&) = delete;
 
-    // Where the bytes are appended; the bytes after the last commit are not whole lines yet.
-    std::string& text() { return text_; }
+    // The bytes held: whole lines not written out yet, then those after the last commit.
+    std::string_view text() const { return {data_.get(), size()}; }
+    void append(std::string_view bytes) {
+        if (!bytes.empty()) TextArea::append(bytes.data(), bytes.size());
+    }
+    // Writes one line in place: write(area) puts its bytes at the area's cursor (through reserve
+    // and commit), a line feed follows and the line is whole. When write throws, the bytes held
+    // are what they were before.
+    template <class Write>
+    void writeLine(Write&& write) {
+        const size_t start = size();
+        try {
+            write(static_cast<utils::TextArea&>(*this));
+            put('\n');
+        } catch (...) {
+            cursor_ = data_.get() + start;
+            throw;
+        }
+        commit();
+    }
     // Everything appended so far ends at a line end.
-    void commit() { committed(text_.size()); }
+    void commit() { committed(size()); }
     // The bytes up to the last line feed appended are whole lines.
     void commitLines();
 
@@ -56,9 +79,16 @@ class OutputBuffer {
     void keepOrderWith(OutputBuffer& peer) { peer_ = &peer; }
 
     bool failed() const { return !failure_.empty(); }
-    size_t capacity() const { return text_.capacity(); }
+    size_t capacity() const { return static_cast<size_t>(limit_ - data_.get()); }
 
   private:
+    size_t size() const { return static_cast<size_t>(cursor_ - data_.get()); }
+    // Room for count bytes after the held ones, in a larger block.
+    void makeRoom(size_t count) override;
+    // Moves the held bytes into a block of that capacity (at least their size).
+    void reallocate(size_t capacity);
+    // Drops the held bytes (and, with release, their block).
+    void clear(bool release);
     void committed(size_t end);
     // Writes the first `count` bytes of the text and drops them; throws after a failure.
     void write(size_t count);
@@ -70,8 +100,9 @@ class OutputBuffer {
     std::string name_;
     bool ownsFd_;
     bool pipe_;  // the descriptor is a pipe or FIFO
-    std::string text_;
-    size_t whole_ = 0;  // leading bytes of text_ that are whole lines
+    // The held bytes end at the area's cursor, the block at its limit.
+    std::unique_ptr<char[]> data_;
+    size_t whole_ = 0;  // leading bytes held that are whole lines
     OutputBuffer* peer_ = nullptr;
     std::string failure_;  // the error text once a write failed
 };

@@ -38,6 +38,7 @@ BasicNormalizationContext::BasicNormalizationContext(Dynamic::Dictionary& record
         corrections_ = std::move(corrections->asDictionary());
         messageRecord_.erase(kCorrectionsKey);
     }
+    setWithoutCorrections(corrections_.empty());
     const Dynamic* receiveTime = messageRecord_.findValue(kReceiveTimeKey);
     if (receiveTime != nullptr && receiveTime->kind() == Dynamic::STRING) {
         recvYear_ = yearFromReceiveTime(receiveTime->asString());

@@ -1,9 +1,10 @@
 // BasicNormalizationContext: the normalization context of an ordinary run, built on the runner's
 // stack for one message over its record (which must outlive the context). Construction moves a
 // "corrections" object out of the record and reads the receive year from "recv_time"; each
-// correction is read at its first use and kept. It keeps the last SYSLOG date-time a match read,
-// and hands out the plain XML reader's buffers it was given (which must outlive it; may be null).
-// The trace hooks do nothing.
+// correction is read at its first use and kept; without any, the context says so
+// (withoutCorrections). It keeps the last SYSLOG date-time a match read, and hands out the plain
+// XML reader's buffers it was given (which must outlive it; may be null). The trace hooks do
+// nothing.
 #pragma once
 
 #include <cstdint>
@@ -21,12 +22,13 @@ class BasicNormalizationContext : public normalizer::AbstractNormalizationContex
     explicit BasicNormalizationContext(Dynamic::Dictionary& record,
                                        normalizer::PlainXmlBuffers* plainXmlBuffers = nullptr);
 
-    int64_t timeDelta() override;
-    int64_t timeZone() override;
+    // The correction readers are final: withoutCorrections() speaks for them.
+    int64_t timeDelta() final;
+    int64_t timeZone() final;
     // 10800 for exactly "MSK", 0 for every other text.
     int64_t timeZoneOffset(Slice zone) override;
-    const std::vector<int32_t>& expectedDatetimeFormats() override;
-    const Dynamic::Dictionary& fieldDefaults() override;
+    const std::vector<int32_t>& expectedDatetimeFormats() final;
+    const Dynamic::Dictionary& fieldDefaults() final;
     int32_t receiveYear() override;
     Dynamic::Dictionary& record() override;
 

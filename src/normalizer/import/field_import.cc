@@ -117,6 +117,7 @@ bool importXmlFields(const Dynamic::String& body, AbstractNormalizationContext& 
 }
 
 bool applyFieldDefaults(AbstractNormalizationContext& context) {
+    if (context.withoutCorrections()) return true;  // no defaults, nothing to ask for
     const Dynamic::Dictionary& defaults = context.fieldDefaults();
     if (defaults.empty()) return true;  // the common case: no walk over an empty table
     Dynamic::Dictionary& record = context.record();

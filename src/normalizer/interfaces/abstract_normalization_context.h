@@ -56,6 +56,10 @@ class AbstractNormalizationContext {
     // the context and reused message after message; null when there are none, and each read then
     // has its own.
     PlainXmlBuffers* plainXmlBuffers() const noexcept { return plainXmlBuffers_; }
+    // True when the context knows that the message has no corrections: no time delta or zone,
+    // every date-time layout expected, no field defaults. Readers may then skip asking the
+    // virtual operations above. False when it does not know, and they ask.
+    bool withoutCorrections() const noexcept { return withoutCorrections_; }
 
   protected:
     AbstractNormalizationContext() = default;
@@ -63,10 +67,14 @@ class AbstractNormalizationContext {
     AbstractNormalizationContext(logparser::core::LastSyslogRead* lastSyslogRead,
                                  PlainXmlBuffers* plainXmlBuffers) noexcept
         : lastSyslogRead_(lastSyslogRead), plainXmlBuffers_(plainXmlBuffers) {}
+    // Only a context whose correction readers give their defaults for a message without
+    // corrections, and that knows the message has none, sets it.
+    void setWithoutCorrections(bool value) noexcept { withoutCorrections_ = value; }
 
   private:
     logparser::core::LastSyslogRead* lastSyslogRead_ = nullptr;
     PlainXmlBuffers* plainXmlBuffers_ = nullptr;
+    bool withoutCorrections_ = false;
 };
 
 }  // namespace zv::siem::normalizer

@@ -196,8 +196,13 @@ class CapturedTextJoin {
 
     // Writes every entry that still holds its marker: its texts in message order (the reverse of
     // the stores), each followed by one space, then the old STRING. The join is empty afterwards.
+    // Nearly every path joins nothing, and asks no more than that.
     void finish() {
-        if (entries_.empty()) return;
+        if (!entries_.empty()) writeEntries();
+    }
+
+  private:
+    [[gnu::noinline]] void writeEntries() {
         std::vector<Dynamic::String> texts(entries_.size());
         for (size_t i = 0; i < entries_.size(); ++i)
             if (holdsMarker(*entries_[i].value, i))
@@ -220,7 +225,6 @@ class CapturedTextJoin {
         pieces_.clear();
     }
 
-  private:
     struct Entry {
         Dynamic* value;        // the record's entry: nodes stay put while the path stores
         Dynamic::String base;  // the STRING the entry held before its first kept text
@@ -249,7 +253,10 @@ thread_local CapturedTextJoin* CapturedTextJoin::active_ = nullptr;
 
 }  // namespace
 
-void TextParseTreeNode::addChild(TextParseTreeNode& child) { children_.push_back(&child); }
+void TextParseTreeNode::addChild(TextParseTreeNode& child) {
+    children_.push_back(&child);
+    child.storesAsChild_ = child.hasReference();
+}
 
 // Why a pair that was given up may be skipped for the rest of the walk. The walk ends at its first
 // END token, so it keeps this invariant: from a given-up pair, every way to an END token passes
@@ -282,11 +289,14 @@ const FormulaProgram* TextParseTreeNode::parse(const char* begin, const char* en
                     // Success: the path stores from the END token upward, so texts that
                     // storeCapturedText puts in front end up in message order.
                     CapturedTextJoin join;
-                    for (size_t i = path.size(); i > 0; --i) {
+                    for (size_t i = path.size(); i > 1; --i) {
                         const Frame& frame = path.at(i - 1);
-                        if (frame.node->hasReference())
+                        if (frame.node->storesAsChild_)
                             frame.node->store(frame.begin, frame.position, context);
                     }
+                    // The first frame is this token, which may be no token's child.
+                    if (!path.empty() && hasReference())
+                        store(path.at(0).begin, path.at(0).position, context);
                     join.finish();
                     return program;
                 }
@@ -307,16 +317,15 @@ const FormulaProgram* TextParseTreeNode::parse(const char* begin, const char* en
     }
 }
 
-void storeCapturedText(AbstractNormalizationContext& context, const utils::DictionaryKey& reference,
-                       const char* begin, const char* end) {
-    // One lookup: a new key gets the text built in its entry, without a NIL entry first.
-    const auto length = static_cast<size_t>(end - begin);
-    auto [entry, inserted] = context.record().findOrAddText(reference, begin, length);
-    if (inserted) return;
-    Dynamic& value = *entry;
+namespace {
+
+// storeCapturedText where the entry was there already: the text goes in front of its STRING (kept
+// aside while a path stores), or replaces any other value. Out of line, so that the usual store
+// into a new entry saves and restores no more registers than its one lookup needs.
+[[gnu::noinline]] void putTextInFront(Dynamic& value, const char* begin, const char* end) {
     if (CapturedTextJoin* join = CapturedTextJoin::active(); join && join->take(value, begin, end))
         return;
-    Dynamic text(Dynamic::String(begin, length));
+    Dynamic text(Dynamic::String(begin, static_cast<size_t>(end - begin)));
     if (value.kind() == Dynamic::STRING) {
         Dynamic::String& joined = text.asString();
         joined.append(' ');
@@ -325,6 +334,16 @@ void storeCapturedText(AbstractNormalizationContext& context, const utils::Dicti
     } else {
         value = std::move(text);
     }
+}
+
+}  // namespace
+
+void storeCapturedText(AbstractNormalizationContext& context, const utils::DictionaryKey& reference,
+                       const char* begin, const char* end) {
+    // One lookup: a new key gets the text built in its entry, without a NIL entry first.
+    const auto length = static_cast<size_t>(end - begin);
+    auto [entry, inserted] = context.record().findOrAddText(reference, begin, length);
+    if (!inserted) putTextInFront(*entry, begin, end);
 }
 
 }  // namespace zv::siem::normalizer::logparser::core

@@ -29,7 +29,8 @@ class TextParseTreeNode {
     TextParseTreeNode& operator=(const TextParseTreeNode&) = delete;
     virtual ~TextParseTreeNode() = default;
 
-    // Appends the child (children are tried in the order added). Called only while building.
+    // Appends the child (children are tried in the order added) and notes the child's
+    // hasReference() for the walk. Called only while building, with the child fully built.
     virtual void addChild(TextParseTreeNode& child);
     // Examines bytes from begin (never at or after end, the end of the whole body). When matched,
     // begin <= position <= end. Never writes the record.
@@ -60,6 +61,10 @@ class TextParseTreeNode {
 
   private:
     std::vector<TextParseTreeNode*> children_;
+    // hasReference() as its parent's addChild found it (false until then): the stores of a
+    // successful path read it instead of making one virtual call per token. The root of a walk
+    // may have no parent, so the walk asks the root itself.
+    bool storesAsChild_ = false;
 };
 
 // The store of the text-capturing tokens: the record's entry under reference becomes the bytes

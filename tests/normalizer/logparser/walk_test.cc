@@ -230,6 +230,20 @@ TEST_F(WalkTest, TokenWithoutReferenceMatchesAndStoresNothing) {
     EXPECT_EQ(recordText(), "{}");
 }
 
+// The walk's root is asked whether it stores (no parent added it); the tokens below it answered
+// when they were added, each for itself.
+TEST_F(WalkTest, WalkFromACapturingTokenStoresItAndOnlyTheCapturingOnesBelow) {
+    auto& root = fixed("ab", "x");
+    auto& plain = fixed("cd");
+    auto& capturing = fixed("ef", "y");
+    link(root, plain);
+    link(plain, capturing);
+    link(capturing, end("e"));
+    EXPECT_EQ(walk(root, "ab cd ef"), "e");
+    EXPECT_EQ(recordText(), R"({"y":"ef","x":"ab"})");
+    EXPECT_EQ(stores, (std::vector<std::string>{"ef", "ab"}));
+}
+
 TEST_F(WalkTest, TokenReenteredAtTheSamePositionCountsAsNotMatched) {
     // An empty-matching token that lists itself first would otherwise recurse forever.
     auto& root = format();

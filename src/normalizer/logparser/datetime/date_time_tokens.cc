@@ -56,6 +56,8 @@ int64_t coveredLength(Result result, const DateTimeReaderState& s) {
 }  // namespace
 
 bool expectsDatetimeFormat(AbstractNormalizationContext& context, DatetimeFormat format) {
+    // Without corrections the list is the default one, which holds every layout.
+    if (context.withoutCorrections()) return true;
     const std::vector<int32_t>& formats = context.expectedDatetimeFormats();
     return std::find(formats.begin(), formats.end(), format) != formats.end();
 }
