@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -105,12 +106,13 @@ TEST_P(ExampleTest, GivesItsExpectedOutputExactly) {
 
     // The -u file goes to a temporary path; its expected contents are the folder's file of the
     // same name.
-    std::string dumpName, dumpPath;
+    std::string dumpName;
+    std::optional<TempFile> dump;
     for (size_t i = 0; i + 1 < command.args.size(); ++i) {
         if (command.args[i] == "-u" || command.args[i] == "--not-norm") {
             dumpName = fs::path(command.args[i + 1]).filename().string();
-            dumpPath = tempPath(dumpName);
-            command.args[i + 1] = dumpPath;
+            dump.emplace(dumpName);
+            command.args[i + 1] = dump->path();
         }
     }
 
@@ -122,10 +124,9 @@ TEST_P(ExampleTest, GivesItsExpectedOutputExactly) {
     EXPECT_EQ(run.out, readFile(sourcePath(folder + (events ? "/events.jsonl" : "/stdout.txt"))));
     EXPECT_EQ(run.err, readOr(folder + "/stderr.txt", ""));
     EXPECT_EQ(std::to_string(run.status) + "\n", readOr(folder + "/exit-status", "0\n"));
-    if (!dumpPath.empty()) {
+    if (dump) {
         ASSERT_TRUE(exists(folder + "/" + dumpName)) << folder << " has no " << dumpName;
-        EXPECT_EQ(readFile(dumpPath), readFile(sourcePath(folder + "/" + dumpName)));
-        std::remove(dumpPath.c_str());
+        EXPECT_EQ(readFile(dump->path()), readFile(sourcePath(folder + "/" + dumpName)));
     }
 }
 

@@ -53,10 +53,10 @@ const std::string& events() {
 // The record of the seventh message in the not-normalized file, as a plain run writes it.
 const std::string& notNormalizedRecord() {
     static const std::string record = [] {
-        const std::string dump = tempPath("dump.jsonl");
+        const TempFile dumpTemp("dump.jsonl");
+        const std::string& dump = dumpTemp.path();
         runTool({"-u", dump, examplePath("rules.json")}, linesOf(messages())[6] + "\n");
         const std::string text = readFile(dump);
-        std::remove(dump.c_str());
         return text;
     }();
     return record;
@@ -147,9 +147,12 @@ struct Paths {
 };
 
 FileRun runWithFiles(ToolSetup setup, const std::string& input, const Paths& paths = {}) {
-    const std::string inFile = paths.in.empty() ? tempPath("in") : paths.in;
-    const std::string outFile = paths.out.empty() ? tempPath("out") : paths.out;
-    const std::string errFile = paths.err.empty() ? tempPath("err") : paths.err;
+    const TempFile inTemp("in");
+    const TempFile outTemp("out");
+    const TempFile errTemp("err");
+    const std::string& inFile = paths.in.empty() ? inTemp.path() : paths.in;
+    const std::string& outFile = paths.out.empty() ? outTemp.path() : paths.out;
+    const std::string& errFile = paths.err.empty() ? errTemp.path() : paths.err;
     writeFile(inFile, input);
     setup.in = openPath(inFile, O_RDONLY);
     setup.out = openPath(outFile, O_WRONLY | O_CREAT | O_TRUNC);
@@ -162,9 +165,6 @@ FileRun runWithFiles(ToolSetup setup, const std::string& input, const Paths& pat
     // A device such as /dev/full is not read back.
     if (outFile.rfind("/dev/", 0) != 0) run.out = readFile(outFile);
     if (errFile.rfind("/dev/", 0) != 0) run.err = readFile(errFile);
-    if (paths.in.empty()) std::remove(inFile.c_str());
-    if (paths.out.empty()) std::remove(outFile.c_str());
-    if (paths.err.empty()) std::remove(errFile.c_str());
     return run;
 }
 
@@ -231,7 +231,8 @@ TEST(ToolWriteFailureTest, BrokenPipeEndsTheRunWhenSigpipeIsIgnoredAndByTheSigna
         Pipe out;
         Pipe err;
         out.closeRead();
-        const std::string inFile = tempPath("in");
+        const TempFile inTemp("in");
+        const std::string& inFile = inTemp.path();
         writeFile(inFile, messages());
         ToolSetup setup;
         setup.args = {"-s", rules()};
@@ -244,7 +245,6 @@ TEST(ToolWriteFailureTest, BrokenPipeEndsTheRunWhenSigpipeIsIgnoredAndByTheSigna
         err.closeWrite();
         const std::string errText = readAll(err.read);
         const ToolEnd end = waitTool(pid);
-        std::remove(inFile.c_str());
         if (ignored) {
             EXPECT_EQ(end.status, 1);
             EXPECT_EQ(errText, kTerminated + "can't write to standard output: Broken pipe\n");
@@ -263,8 +263,10 @@ TEST(ToolDescriptorTest, NonBlockingOutputsWithASlowReaderGetEveryLineWhole) {
         ::fcntl(pipe.write, F_SETFL, ::fcntl(pipe.write, F_GETFL) | O_NONBLOCK);
         const std::string input =
             notices ? repeated("not json\n", 3000) : repeated(messages(), 500);
-        const std::string inFile = tempPath("in");
-        const std::string otherFile = tempPath("other");
+        const TempFile inTemp("in");
+        const std::string& inFile = inTemp.path();
+        const TempFile otherTemp("other");
+        const std::string& otherFile = otherTemp.path();
         writeFile(inFile, input);
         ToolSetup setup;
         setup.args = {rules()};
@@ -282,8 +284,6 @@ TEST(ToolDescriptorTest, NonBlockingOutputsWithASlowReaderGetEveryLineWhole) {
         EXPECT_EQ(end.status, 0);
         EXPECT_EQ(got, notices ? repeated(kNotice, 3000) : repeated(events(), 500));
         EXPECT_EQ(readFile(otherFile), "");
-        std::remove(inFile.c_str());
-        std::remove(otherFile.c_str());
     }
 }
 
@@ -292,9 +292,12 @@ FileRun runWithClosed(const std::vector<int>& closed, const std::vector<std::str
                       const std::string& input) {
     ToolSetup setup;
     setup.args = args;
-    const std::string inFile = tempPath("in");
-    const std::string outFile = tempPath("out");
-    const std::string errFile = tempPath("err");
+    const TempFile inTemp("in");
+    const std::string& inFile = inTemp.path();
+    const TempFile outTemp("out");
+    const std::string& outFile = outTemp.path();
+    const TempFile errTemp("err");
+    const std::string& errFile = errTemp.path();
     writeFile(inFile, input);
     int* fds[3] = {&setup.in, &setup.out, &setup.err};
     const std::string paths[3] = {inFile, outFile, errFile};
@@ -310,7 +313,6 @@ FileRun runWithClosed(const std::vector<int>& closed, const std::vector<std::str
     }
     run.out = readFile(outFile);
     run.err = readFile(errFile);
-    for (const std::string& path : paths) std::remove(path.c_str());
     return run;
 }
 
@@ -328,20 +330,24 @@ TEST(ToolClosedDescriptorTest, ClosedStandardDescriptorsActAsNullDevices) {
         {{0}, messages(), ""},
     };
     for (const Case& c : cases) {
-        const std::string dump = tempPath("dump.jsonl");
+        const TempFile dumpTemp("dump.jsonl");
+        const std::string& dump = dumpTemp.path();
         const FileRun run = runWithClosed(c.closed, {"-s", "-u", dump, rules()}, c.input);
         EXPECT_EQ(run.end.status, 0);
         EXPECT_EQ(readFile(dump), c.dump) << "closed " << c.closed.front();
-        std::remove(dump.c_str());
     }
 }
 
 TEST(ToolNotNormFileTest, RefusesAPathThatIsOneOfTheToolsOwnFiles) {
     const std::string prefix = "Error in command line: : -u (--not-norm) file can't be ";
-    const std::string rulesCopy = tempPath("rules.json");
-    const std::string rulesLink = tempPath("rules-link.json");
-    const std::string inFile = tempPath("in");
-    const std::string outFile = tempPath("out");
+    const TempFile rulesCopyTemp("rules.json");
+    const std::string& rulesCopy = rulesCopyTemp.path();
+    const TempFile rulesLinkTemp("rules-link.json");
+    const std::string& rulesLink = rulesLinkTemp.path();
+    const TempFile inTemp("in");
+    const std::string& inFile = inTemp.path();
+    const TempFile outTemp("out");
+    const std::string& outFile = outTemp.path();
     writeFile(rulesCopy, readFile(rules()));
     ASSERT_EQ(::link(rulesCopy.c_str(), rulesLink.c_str()), 0);
     struct Case {
@@ -366,9 +372,6 @@ TEST(ToolNotNormFileTest, RefusesAPathThatIsOneOfTheToolsOwnFiles) {
             EXPECT_EQ(readFile(inFile), messages());
         }
     }
-    for (const std::string& path : {rulesCopy, rulesLink, inFile, outFile}) {
-        std::remove(path.c_str());
-    }
 }
 
 TEST(ToolNotNormFileTest, CharacterDevicesStayAllowed) {
@@ -391,8 +394,10 @@ TEST(ToolStopSignalTest, EndsByTheSignalLeavingOnlyWholeLines) {
     // normalizes. What it leaves is whole lines, in order, and it then ends by the signal.
     for (const int signal : {SIGTERM, SIGINT}) {
         Pipe out;
-        const std::string inFile = tempPath("in");
-        const std::string dump = tempPath("dump.jsonl");
+        const TempFile inTemp("in");
+        const std::string& inFile = inTemp.path();
+        const TempFile dumpTemp("dump.jsonl");
+        const std::string& dump = dumpTemp.path();
         writeFile(inFile, repeated(messages(), 2000));
         ToolSetup setup;
         setup.args = {"-u", dump, rules()};
@@ -410,8 +415,6 @@ TEST(ToolStopSignalTest, EndsByTheSignalLeavingOnlyWholeLines) {
         EXPECT_EQ(end.signal, signal);
         expectWholeLinesPrefix(got, repeated(events(), 2000));
         expectWholeLinesPrefix(readFile(dump), repeated(notNormalizedRecord(), 2000));
-        std::remove(inFile.c_str());
-        std::remove(dump.c_str());
     }
 }
 
@@ -467,8 +470,10 @@ TEST(ToolStopSignalTest, StopsAToolWaitingForInput) {
 
 // What a run writes with standard output and standard error on one file, as `2>&1` would give.
 std::string runOnOneDescriptor(const std::vector<std::string>& args, const std::string& input) {
-    const std::string shared = tempPath("shared");
-    const std::string inFile = tempPath("in");
+    const TempFile sharedTemp("shared");
+    const std::string& shared = sharedTemp.path();
+    const TempFile inTemp("in");
+    const std::string& inFile = inTemp.path();
     writeFile(inFile, input);
     ToolSetup setup;
     setup.args = args;
@@ -479,8 +484,6 @@ std::string runOnOneDescriptor(const std::vector<std::string>& args, const std::
     ::close(setup.in);
     ::close(setup.out);
     const std::string text = readFile(shared);
-    std::remove(shared.c_str());
-    std::remove(inFile.c_str());
     return text;
 }
 
@@ -536,7 +539,7 @@ TEST(ToolSharedPipeTest, EveryLineOfAtMostPipeBufStaysWholeAmongFourWriters) {
     constexpr int kWriters = 4;
     Pipe pipe;
     std::vector<pid_t> pids;
-    std::vector<std::string> inFiles;
+    std::vector<TempFile> inFiles;
     std::map<std::string, int> shortEvents;  // each event of at most PIPE_BUF bytes: 1
     size_t expectedBytes = 0;
     for (int writer = 0; writer < kWriters; ++writer) {
@@ -548,11 +551,11 @@ TEST(ToolSharedPipeTest, EveryLineOfAtMostPipeBufStaysWholeAmongFourWriters) {
         for (const std::string& event : linesOf(events)) {
             if (event.size() + 1 <= PIPE_BUF) shortEvents[event] = 0;
         }
-        inFiles.push_back(tempPath("in" + std::to_string(writer)));
-        writeFile(inFiles.back(), input);
+        inFiles.emplace_back("in" + std::to_string(writer));
+        writeFile(inFiles.back().path(), input);
         ToolSetup setup;
         setup.args = {rules()};
-        setup.in = openPath(inFiles.back(), O_RDONLY);
+        setup.in = openPath(inFiles.back().path(), O_RDONLY);
         setup.out = pipe.write;
         pids.push_back(startTool(setup));
         ::close(setup.in);
@@ -561,7 +564,6 @@ TEST(ToolSharedPipeTest, EveryLineOfAtMostPipeBufStaysWholeAmongFourWriters) {
     pipe.closeWrite();
     const std::string got = readAll(pipe.read);
     for (const pid_t pid : pids) EXPECT_EQ(waitTool(pid).status, 0);
-    for (const std::string& path : inFiles) std::remove(path.c_str());
 
     EXPECT_EQ(got.size(), expectedBytes);
     for (const std::string& line : linesOf(got)) {

@@ -20,13 +20,6 @@ std::string examplePath(const std::string& name) {
     return std::string(BRENNICK_EXAMPLES) + "/" + name;
 }
 
-std::string tempPath(const std::string& name) {
-    static int counter = 0;
-    const char* dir = std::getenv("TMPDIR");
-    return std::string(dir != nullptr ? dir : "/tmp") + "/brennick_tool_" +
-           std::to_string(::getpid()) + "_" + std::to_string(counter++) + "_" + name;
-}
-
 std::string readFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
@@ -38,9 +31,12 @@ void writeFile(const std::string& path, const std::string& contents) {
 
 ToolRun runTool(const std::vector<std::string>& args, const std::string& input,
                 bool noProgramName) {
-    const std::string inPath = tempPath("in");
-    const std::string outPath = tempPath("out");
-    const std::string errPath = tempPath("err");
+    const TempFile inTemp("in");
+    const TempFile outTemp("out");
+    const TempFile errTemp("err");
+    const std::string& inPath = inTemp.path();
+    const std::string& outPath = outTemp.path();
+    const std::string& errPath = errTemp.path();
     writeFile(inPath, input);
 
     const std::string exe = toolPath();
@@ -69,9 +65,6 @@ ToolRun runTool(const std::vector<std::string>& args, const std::string& input,
     run.out = readFile(outPath);
     run.err = readFile(errPath);
     run.status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1;
-    std::remove(inPath.c_str());
-    std::remove(outPath.c_str());
-    std::remove(errPath.c_str());
     return run;
 }
 

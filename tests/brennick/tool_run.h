@@ -9,7 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_file.h"
+
 namespace zv::siem::brennick::testing {
+
+// Temporary files of the tool tests, removed when they go out of scope.
+using siem::testing::TempFile;
 
 struct ToolRun {
     std::string out;
@@ -43,8 +48,6 @@ struct ToolEnd {
 };
 ToolEnd waitTool(pid_t pid);
 
-// A path under the test temporary directory, unique within the process.
-std::string tempPath(const std::string& name);
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& contents);
 

@@ -44,7 +44,8 @@ TEST(ToolRunTest, PrintsTheEventsOfTheExample) {
 }
 
 TEST(ToolRunTest, WrapsRawLinesAndDumpsTheOnesNotNormalizedWithStatistics) {
-    const std::string dump = tempPath("dump.jsonl");
+    const TempFile dumpTemp("dump.jsonl");
+    const std::string& dump = dumpTemp.path();
     const ToolRun run =
         runTool({"-r", "--mime", "text", "--tag", "sshd", "-s", "-u", dump, rules()},
                 readFile(examplePath("sshd.log")));
@@ -74,7 +75,6 @@ TEST(ToolRunTest, WrapsRawLinesAndDumpsTheOnesNotNormalizedWithStatistics) {
             R"("type":"raw","body":"Dec 10 09:32:20 LabSZ sshd[24680]: pam_unix(sshd:session): )"
             R"x(session opened for user fztu by (uid=0)","task_id":")x" +
             kZeroUuid + R"(","normalized":false})" + "\n");
-    std::remove(dump.c_str());
 }
 
 TEST(ToolRunTest, RawEmptyLineIsAMessageWithAnEmptyBody) {
@@ -85,7 +85,8 @@ TEST(ToolRunTest, RawEmptyLineIsAMessageWithAnEmptyBody) {
 }
 
 TEST(ToolRunTest, LinesThatAreNoJsonObjectGetANoticeAndAreCountedNowhere) {
-    const std::string dump = tempPath("dump.jsonl");
+    const TempFile dumpTemp("dump.jsonl");
+    const std::string& dump = dumpTemp.path();
     const std::string valid = linesOf(messages())[0];
     // An array, an empty line, a bare number, bad JSON, then a message without a body (it
     // reaches the runner and is not normalized) and a valid one.
@@ -95,7 +96,6 @@ TEST(ToolRunTest, LinesThatAreNoJsonObjectGetANoticeAndAreCountedNowhere) {
     EXPECT_EQ(run.err, kNotice + kNotice + kNotice + kNotice + statistics(1, 2, "50.00", "50.00"));
     EXPECT_EQ(run.out, linesOf(readFile(examplePath("events.jsonl")))[0] + "\n");
     EXPECT_EQ(readFile(dump), "{\"mime\":\"TEXT\"}\n");
-    std::remove(dump.c_str());
 }
 
 TEST(ToolRunTest, EveryLineGivesWhatItGivesAlone) {
@@ -121,7 +121,8 @@ TEST(ToolRunTest, EveryLineGivesWhatItGivesAlone) {
                                             lines[5]};
     for (const bool dumped : {false, true}) {
         SCOPED_TRACE(dumped ? "with the not-normalized file" : "events only");
-        const std::string dump = tempPath("dump.jsonl");
+        const TempFile dumpTemp("dump.jsonl");
+        const std::string& dump = dumpTemp.path();
         std::vector<std::string> args = {rules()};
         if (dumped) args = {"-u", dump, rules()};
         ToolRun alone;
@@ -142,7 +143,6 @@ TEST(ToolRunTest, EveryLineGivesWhatItGivesAlone) {
             EXPECT_EQ(readFile(dump), aloneDump);
         }
         EXPECT_EQ(linesOf(run.out).size(), 6u);
-        std::remove(dump.c_str());
     }
 }
 
@@ -155,12 +155,12 @@ TEST(ToolRunTest, CarriageReturnAfterTheObjectAndAFinalLineWithoutFeed) {
 }
 
 TEST(ToolRunTest, NotNormalizedFileIsEmptiedAtStartUp) {
-    const std::string dump = tempPath("dump.jsonl");
+    const TempFile dumpTemp("dump.jsonl");
+    const std::string& dump = dumpTemp.path();
     writeFile(dump, "left from an earlier run\n");
     const ToolRun run = runTool({"-u", dump, rules()}, "");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(readFile(dump), "");
-    std::remove(dump.c_str());
 }
 
 TEST(ToolRunTest, TraceModeWritesOneLinePerMessageAndNoEvents) {
@@ -179,7 +179,8 @@ TEST(ToolRunTest, TraceModeWritesOneLinePerMessageAndNoEvents) {
 
 TEST(ToolRunTest, BenchmarkLinesCarryTheRateTheMessageAndTheEvent) {
     const std::vector<std::string> events = linesOf(readFile(examplePath("events.jsonl")));
-    const std::string dump = tempPath("dump.jsonl");
+    const TempFile dumpTemp("dump.jsonl");
+    const std::string& dump = dumpTemp.path();
     const ToolRun run = runTool({"-b", "2", "-u", dump, rules()}, messages());
     EXPECT_EQ(run.status, 0);
     const std::vector<std::string> lines = linesOf(run.out);
@@ -199,7 +200,6 @@ TEST(ToolRunTest, BenchmarkLinesCarryTheRateTheMessageAndTheEvent) {
             EXPECT_EQ(rest + "\n", readFile(dump));
         }
     }
-    std::remove(dump.c_str());
 }
 
 TEST(ToolRunTest, BenchmarkWithoutIterationsWritesARateOfZero) {
@@ -213,7 +213,8 @@ TEST(ToolRunTest, BenchmarkWithoutIterationsWritesARateOfZero) {
 TEST(ToolRunTest, DateTimeOutsideTheCalendarIsWrittenEmptyAndTheRunGoesOn) {
     // The branch "late" stores a date-time in the year 10000, which has no text form: the event
     // shows it as empty text, and the messages after it are still normalized.
-    const std::string badRules = tempPath("rules.json");
+    const TempFile badRulesTemp("rules.json");
+    const std::string& badRules = badRulesTemp.path();
     writeFile(badRules, R"({"_build_info":{"version":"1","taxonomy_version":"1"},
         "vertices":[{"id":1,"token":"BEGIN"},{"id":2,"token":"FORMAT","value":"TEXT"},
           {"id":3,"token":"DATETIME_ISO8601","reference":"time"},
@@ -230,7 +231,6 @@ TEST(ToolRunTest, DateTimeOutsideTheCalendarIsWrittenEmptyAndTheRunGoesOn) {
     const ToolRun run = runTool({"-r", "--mime", "TEXT", "-s", badRules},
                                 "2020-01-01T00:00:00Z ok\n2020-01-01T00:00:01Z ok\n"
                                 "2020-01-01T00:00:02Z late\n2020-01-01T00:00:03Z ok\n");
-    std::remove(badRules.c_str());
     const std::vector<std::string> events = linesOf(run.out);
     ASSERT_EQ(events.size(), 4u);
     EXPECT_NE(events[2].find(R"("late":"")"), std::string::npos) << events[2];

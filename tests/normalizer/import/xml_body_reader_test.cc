@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "support/temp_file.h"
 #include "values/json_reader.h"
 #include "values/json_writer.h"
 
@@ -143,9 +144,9 @@ TEST(XmlBodyReaderTest, TheLibrarysReportOfABrokenDocumentGoesToStdCerr) {
     // the library's lines keep their place among the tool's own. The words are the library's.
     std::ostringstream captured;
     std::streambuf* const previous = std::cerr.rdbuf(captured.rdbuf());
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     const Dynamic result = readXml("<a><b></a>");
-    const std::string direct = testing::internal::GetCapturedStderr();
+    const std::string direct = ::testing::internal::GetCapturedStderr();
     std::cerr.rdbuf(previous);
     EXPECT_EQ(result.kind(), Dynamic::DICTIONARY);
     EXPECT_EQ(direct, "");
@@ -156,13 +157,13 @@ TEST(XmlBodyReaderTest, TheLibrarysReportOfABrokenDocumentGoesToStdCerr) {
 }
 
 TEST(XmlBodyReaderTest, LoadsNoExternalEntityOrDtd) {
-    const std::filesystem::path folder = testing::TempDir();
-    const std::filesystem::path secret = folder / "brennick_xml_secret.txt";
-    const std::filesystem::path dtd = folder / "brennick_xml_external.dtd";
-    std::ofstream(secret) << "SECRETMARKER";
-    std::ofstream(dtd) << "<!ENTITY leak \"DTDMARKER\"><!ATTLIST a d CDATA \"DEFAULTMARKER\">";
-    const std::string secretUrl = "file://" + secret.string();
-    const std::string dtdUrl = "file://" + dtd.string();
+    const zv::siem::testing::TempFile secret("xml_secret.txt");
+    const zv::siem::testing::TempFile dtd("xml_external.dtd");
+    std::ofstream(secret.path()) << "SECRETMARKER";
+    std::ofstream(dtd.path())
+        << "<!ENTITY leak \"DTDMARKER\"><!ATTLIST a d CDATA \"DEFAULTMARKER\">";
+    const std::string secretUrl = "file://" + secret.path();
+    const std::string dtdUrl = "file://" + dtd.path();
     const std::string bodies[] = {
         "<!DOCTYPE a [<!ENTITY e SYSTEM \"" + secretUrl + "\">]><a v=\"&e;\">x&e;y</a>",
         "<!DOCTYPE a [<!ENTITY % p SYSTEM \"" + dtdUrl + "\"> %p;]><a>x&leak;y</a>",
@@ -176,8 +177,6 @@ TEST(XmlBodyReaderTest, LoadsNoExternalEntityOrDtd) {
         const std::string json = toJson(readXml(body));
         EXPECT_EQ(json.find("MARKER"), std::string::npos) << body << "\n  got: " << json;
     }
-    std::filesystem::remove(secret);
-    std::filesystem::remove(dtd);
 }
 
 std::string billionLaughs(std::string_view use) {
@@ -238,9 +237,9 @@ TEST(XmlBodyReaderTest, ReadsRealWindowsEventRecords) {
     while (std::getline(in, line)) {
         ++records;
         // The library reports what it finds wrong on standard error.
-        testing::internal::CaptureStderr();
+        ::testing::internal::CaptureStderr();
         const Dynamic result = readXml(line);
-        const std::string errors = testing::internal::GetCapturedStderr();
+        const std::string errors = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(errors, "") << "record " << records;
         ASSERT_EQ(result.kind(), Dynamic::DICTIONARY) << "record " << records;
 

@@ -1,14 +1,12 @@
 #include "rules_test_support.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <atomic>
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
+#include "support/temp_file.h"
 #include "support/thrown_text.h"
 #include "values/json_reader.h"
 #include "values/json_writer.h"
@@ -70,19 +68,10 @@ Json rulesFile(std::initializer_list<std::pair<std::string, Json>> graphs) {
     return out + "}";
 }
 
-std::string writeTempFile(const std::string& contents) {
-    static std::atomic<int> counter{0};
-    const std::string path = ::testing::TempDir() + "brennick_rules_" + std::to_string(::getpid()) +
-                             "_" + std::to_string(counter++) + ".json";
-    std::ofstream(path, std::ios::binary) << contents;
-    return path;
-}
-
 LoadedRules loadRulesText(const Json& rules) {
-    const std::string path = writeTempFile(rules);
-    LoadedRules loaded = loadNormalizationRules(path);
-    std::remove(path.c_str());
-    return loaded;
+    const zv::siem::testing::TempFile file("rules.json");
+    std::ofstream(file.path(), std::ios::binary) << rules;
+    return loadNormalizationRules(file.path());
 }
 
 std::string runnerError(const Json& rules) {

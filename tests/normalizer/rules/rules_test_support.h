@@ -33,8 +33,7 @@ Json structuredGraph(const std::string& type, const Json& formula);
 // The "_build_info" member and the named graphs as one rules file text.
 Json rulesFile(std::initializer_list<std::pair<std::string, Json>> graphs);
 
-// Writes the text to a new file under the test temporary directory and returns its path.
-std::string writeTempFile(const std::string& text);
+// Loads the rules from a temporary file, which is removed also when loading throws.
 LoadedRules loadRulesText(const Json& rules);
 // The text of the error that building a basic runner over the rules throws; "" when none.
 std::string runnerError(const Json& rules);
