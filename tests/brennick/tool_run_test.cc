@@ -101,7 +101,8 @@ TEST(ToolRunTest, LinesThatAreNoJsonObjectGetANoticeAndAreCountedNowhere) {
 TEST(ToolRunTest, EveryLineGivesWhatItGivesAlone) {
     // The line loop fills one input record and one event line after line: nothing a line leaves
     // in them (extra members, corrections, "$" fields, a half-read text) reaches the next line,
-    // also after a message so large that the tool gives back the memory it took.
+    // also after messages so large that the tool gives back the memory they took once an
+    // ordinary one follows.
     const std::vector<std::string> lines = linesOf(messages());
     const std::string extras = R"({"extra":"x","$kept":"y","corrections":{"time_delta":7200,)"
                                R"("field_defaults":{"site":"hq","user":"nobody"}},)";
@@ -116,6 +117,7 @@ TEST(ToolRunTest, EveryLineGivesWhatItGivesAlone) {
                                             lines[6],
                                             extras + lines[2].substr(1),
                                             members + lines[4].substr(1),
+                                            members + extras.substr(1) + lines[2].substr(1),
                                             lines[3],
                                             members + lines[6].substr(1),
                                             lines[5]};
@@ -142,7 +144,7 @@ TEST(ToolRunTest, EveryLineGivesWhatItGivesAlone) {
         if (dumped) {
             EXPECT_EQ(readFile(dump), aloneDump);
         }
-        EXPECT_EQ(linesOf(run.out).size(), 6u);
+        EXPECT_EQ(linesOf(run.out).size(), 7u);
     }
 }
 

@@ -38,8 +38,9 @@ namespace {
 
 constexpr char kCommandLineError[] = "Error in command line: ";
 constexpr char kInvalidInput[] = "Invalid input message type, check the -r option.";
-// A line at least this long is an unusually large message: once it is handled, the memory that
-// its members took is given back.
+// A line at least this long is an unusually large message. The memory that its members took is
+// given back once a line of ordinary size follows, not after each: a stream of large messages
+// reuses it from one to the next, as ordinary ones do.
 constexpr size_t kLargeMessageBytes = LineReader::kBlockSize;
 
 // Where the tool writes: standard output (events, trace and benchmark lines, help and version),
@@ -130,7 +131,7 @@ void notifyAspects(AspectList& aspects, normalizer::NormalizationStatus status,
     }
 }
 
-// After an unusually large message the record and the event hold a node for each of its members
+// After unusually large messages the record and the event hold a node for each of their members
 // on their free lists, and the allocator keeps the pages of everything freed: both go back.
 void giveBackMemory(Dynamic::Dictionary& input, Dynamic::Dictionary& event) {
     Dynamic::Dictionary().swap(input);
@@ -185,10 +186,19 @@ void runLineLoop(const CliOptions& options, normalizer::NormalizerRunner& runner
             notifyAspectsNotNormalized(aspects, input);
         }
     };
+    // The lines from this length on are looked at after they are handled: the large ones, and,
+    // while large ones have left their memory held, every line (0).
+    size_t lookAtFrom = kLargeMessageBytes;
     while (stopSignal() == 0 && reader.next(line)) {
         handleLine();
-        if (line.size() >= kLargeMessageBytes) [[unlikely]]
-            giveBackMemory(input, event);
+        if (line.size() >= lookAtFrom) [[unlikely]] {
+            if (line.size() >= kLargeMessageBytes) {
+                lookAtFrom = 0;
+            } else {
+                giveBackMemory(input, event);
+                lookAtFrom = kLargeMessageBytes;
+            }
+        }
     }
 }
 

@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# What unusually large messages cost and what they leave held, for each binary given.
+#
+#   bench/large_messages.sh [-r ROUNDS] [BINARY...]
+#
+# Streams: 300 JSON messages of 290 KB (13,200 members each, over the 256 KiB at which a message
+# counts as large) and 300 of 260 KB (11,800 members, under it), each an example sshd message with
+# the members added, run with examples/rules.json without and with `-u`, every binary in turn,
+# ROUNDS rounds (3 by default): the median CPU time (user and system) and wall time, and the
+# allocator's madvise calls of one run (strace, when installed).
+# Held: one message of 160,000 members (2.1 MB) followed by the seven example messages, fed
+# through a FIFO that stays open: the resident memory once the tool waits for more input, and the
+# peak.
+# BINARY defaults to build/release/src/brennick/brennick (configured and built as Release when
+# missing). The machine is shared: compare the binaries of one run, and prefer the CPU times.
+set -euo pipefail
+
+rounds=3
+while [ $# -gt 0 ]; do
+  case $1 in
+    -r) rounds=$2; shift 2 ;;
+    -*) echo "usage: $0 [-r ROUNDS] [BINARY...]" >&2; exit 2 ;;
+    *) break ;;
+  esac
+done
+repo=$(cd "$(dirname "$0")/.." && pwd)
+binaries=("$@")
+if [ ${#binaries[@]} -eq 0 ]; then
+  binaries=("$repo/build/release/src/brennick/brennick")
+  if [ ! -x "${binaries[0]}" ]; then
+    cmake -S "$repo" -B "$repo/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
+    cmake --build "$repo/build/release" --target brennick > /dev/null
+  fi
+fi
+rules=$repo/examples/rules.json
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+python3 - "$repo/examples/messages.jsonl" "$work" << 'EOF'
+import json, sys
+example = json.loads(open(sys.argv[1]).readline())
+def messages(count, members):
+    for i in range(count):
+        message = dict(example, uuid="large-%d" % i)
+        for k in range(members):
+            message["k%06d" % k] = "vvvvvvvvv"
+        yield json.dumps(message, separators=(",", ":")) + "\n"
+for name, count, members in (("290kb", 300, 13200), ("260kb", 300, 11800)):
+    with open("%s/%s.jsonl" % (sys.argv[2], name), "w") as out:
+        out.writelines(messages(count, members))
+with open(sys.argv[2] + "/held.jsonl", "w") as out:
+    out.writelines(messages(1, 160000))
+    out.write(open(sys.argv[1]).read())
+EOF
+for name in 290kb 260kb; do
+  echo "$name: $(head -c 400000 "$work/$name.jsonl" | head -n 1 | wc -c) bytes a message"
+done
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+printf '%-10s %-5s %-40s %8s %8s %9s\n' stream -u binary "CPU s" "wall s" madvise
+for name in 290kb 260kb; do
+  for dump in no yes; do
+    args=("$rules")
+    if [ $dump = yes ]; then args+=(-u "$work/not-normalized.jsonl"); fi
+    : > "$work/times"
+    for ((round = 0; round < rounds; round++)); do
+      for binary in "${binaries[@]}"; do
+        /usr/bin/time -f "$binary %U %S %e" -a -o "$work/times" \
+            "$binary" "${args[@]}" < "$work/$name.jsonl" > /dev/null
+      done
+    done
+    for binary in "${binaries[@]}"; do
+      cpu=$(awk -v b="$binary" '$1 == b { printf "%.2f\n", $2 + $3 }' "$work/times" | median)
+      wall=$(awk -v b="$binary" '$1 == b { print $4 }' "$work/times" | median)
+      calls=-
+      if command -v strace > /dev/null; then
+        calls=$(strace -f -c -e trace=madvise "$binary" "${args[@]}" < "$work/$name.jsonl" \
+                    2>&1 > /dev/null | awk '$NF == "madvise" { print $4 }')
+      fi
+      printf '%-10s %-5s %-40s %8s %8s %9s\n' "$name" "$dump" "$binary" "$cpu" "$wall" "${calls:-0}"
+    done
+  done
+done
+
+echo
+printf '%-5s %-40s %12s %12s\n' -u binary "resident MB" "peak MB"
+for dump in no yes; do
+  args=("$rules")
+  if [ $dump = yes ]; then args+=(-u "$work/not-normalized.jsonl"); fi
+  for binary in "${binaries[@]}"; do
+    rm -f "$work/fifo"
+    mkfifo "$work/fifo"
+    "$binary" "${args[@]}" < "$work/fifo" > /dev/null &
+    pid=$!
+    exec 3> "$work/fifo"
+    cat "$work/held.jsonl" >&3
+    # The tool has read everything once it waits in poll for more.
+    for ((wait = 0; wait < 100; wait++)); do
+      sleep 0.1
+      if grep -q '^do_sys_poll\|poll' "/proc/$pid/wchan" 2> /dev/null; then break; fi
+    done
+    sleep 0.5
+    resident=$(awk '/^VmRSS:/ { printf "%.1f", $2 / 1024 }' "/proc/$pid/status")
+    peak=$(awk '/^VmHWM:/ { printf "%.1f", $2 / 1024 }' "/proc/$pid/status")
+    exec 3>&-
+    wait "$pid"
+    printf '%-5s %-40s %12s %12s\n' "$dump" "$binary" "$resident" "$peak"
+  done
+done
