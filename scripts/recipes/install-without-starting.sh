@@ -5,7 +5,8 @@
 # set aside for that time; on the way out, also after a failure or an interruption, the temporary
 # file is removed and the machine's own put back. apt-get removes nothing (--no-remove): rsyslog
 # conflicts with other system loggers, which it would otherwise replace. Debian still enables the
-# new services for the next boot; the script names them and how to disable them.
+# new services for the next boot, as systemd units and as SysV start links (/etc/rc2.d to
+# /etc/rc5.d); the script names both and the lines that undo them.
 # Usage (as root): bash scripts/recipes/install-without-starting.sh PACKAGE...
 set -euo pipefail
 
@@ -35,7 +36,13 @@ enabled_units() {
         awk '{ print $1 }' | LC_ALL=C sort
   fi
 }
+# The SysV start links of the multi-user runlevels.
+start_links() {
+  { find /etc/rc2.d /etc/rc3.d /etc/rc4.d /etc/rc5.d -maxdepth 1 -name 'S*' 2> /dev/null || true; } |
+      LC_ALL=C sort
+}
 before=$(enabled_units)
+before_links=$(start_links)
 
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -qq
@@ -45,4 +52,11 @@ mapfile -t units < <(LC_ALL=C comm -13 <(printf '%s\n' "$before") <(enabled_unit
 if [ ${#units[@]} -gt 0 ]; then
   echo "installed $* without starting a service; Debian enabled ${units[*]} for the next boot:" \
        "'systemctl disable ${units[*]}' undoes that" >&2
+fi
+mapfile -t links < <(LC_ALL=C comm -13 <(printf '%s\n' "$before_links") <(start_links) | grep . || true)
+if [ ${#links[@]} -gt 0 ]; then
+  mapfile -t scripts < <(printf '%s\n' "${links[@]}" | sed 's|.*/S[0-9]*||' | LC_ALL=C sort -u)
+  echo "installed $* without starting a service; Debian added the start links ${links[*]} for" \
+       "the next boot: '$(printf 'update-rc.d %s disable; ' "${scripts[@]}" | sed 's/; $//')'" \
+       "removes them" >&2
 fi

@@ -8,8 +8,10 @@
 #              names it: slower than one process, 2 to 14 times in the README's rounds
 # Usage: bash scripts/recipes/parallel.sh [INPUT RULES]
 #   Without arguments INPUT is a million lines made by repeating examples/sshd.log, and RULES
-#   examples/rules.json. CORES (default 0,1) are the cores that taskset allows; JOBS (default:
-#   one per core in CORES) the number of processes; ROUNDS (default 3) the number of alternated
+#   examples/rules.json. CORES (default: the first two of the cores this script may run on, so
+#   that `taskset -c 6 bash scripts/recipes/parallel.sh` stays on core 6) are the cores that
+#   taskset allows, as a list such as 0,1 or 2-5; JOBS (default: one per core in CORES) the
+#   number of processes; ROUNDS (default 3) the number of alternated
 #   rounds, of which the medians are shown; WAYS (default "one pipepart grouped"; add "pipe" for
 #   the slow way) the ways to run, "one" first.
 # Installs GNU parallel when missing, without starting a service (install-without-starting.sh;
@@ -28,9 +30,14 @@ if [ ! -x "$tool" ]; then
   bash scripts/run-example.sh > /dev/null
 fi
 
-cores=${CORES:-0,1}
+# The cores of a list such as 0,2-4, one a line.
+expand_cores() {
+  tr ',' '\n' <<< "$1" | awk -F- 'NF { for (c = $1; c <= (NF > 1 ? $2 : $1); c++) print c }'
+}
+allowed=$(awk '/^Cpus_allowed_list:/ { print $2 }' /proc/self/status)
+cores=${CORES:-$(expand_cores "$allowed" | head -n 2 | paste -s -d,)}
 rounds=${ROUNDS:-3}
-jobs=${JOBS:-$(awk -F, '{print NF}' <<< "$cores")}
+jobs=${JOBS:-$(expand_cores "$cores" | wc -l)}
 read -r -a ways <<< "${WAYS:-one pipepart grouped}"
 if [ "${ways[0]}" != one ]; then
   echo "WAYS must begin with one" >&2
