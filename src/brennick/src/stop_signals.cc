@@ -6,12 +6,15 @@
 #include <csignal>
 
 namespace zv::siem::brennick {
+
+volatile sig_atomic_t detail::receivedStopSignal = 0;
+
 namespace {
 
-volatile sig_atomic_t received = 0;
+using detail::receivedStopSignal;
 
 void onStopSignal(int signal) {
-    if (received == 0) received = signal;
+    if (receivedStopSignal == 0) receivedStopSignal = signal;
 }
 
 sigset_t stopSignals() {
@@ -34,8 +37,6 @@ void installStopSignalHandlers() {
     sigaction(SIGINT, &action, nullptr);
 }
 
-int stopSignal() { return received; }
-
 bool waitForInput(int fd) {
     // Tested with the signals blocked and unblocked only inside ppoll: a signal that comes after
     // the test interrupts the wait instead of going unseen until input arrives.
@@ -43,11 +44,11 @@ bool waitForInput(int fd) {
     sigset_t previous;
     sigprocmask(SIG_BLOCK, &blocked, &previous);
     pollfd ready{fd, POLLIN, 0};
-    while (received == 0) {
+    while (receivedStopSignal == 0) {
         if (::ppoll(&ready, 1, nullptr, &previous) >= 0 || errno != EINTR) break;
     }
     sigprocmask(SIG_SETMASK, &previous, nullptr);
-    return received == 0;
+    return receivedStopSignal == 0;
 }
 
 void raiseWithDefaultAction(int signal) {

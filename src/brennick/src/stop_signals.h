@@ -5,13 +5,20 @@
 // signal interrupts with no gap between testing the record and blocking. One thread.
 #pragma once
 
+#include <csignal>
+
 namespace zv::siem::brennick {
+
+namespace detail {
+// What the handler records; read through stopSignal().
+extern volatile sig_atomic_t receivedStopSignal;
+}  // namespace detail
 
 // Installs the handler for both signals, without restarting interrupted system calls.
 void installStopSignalHandlers();
 
-// The first stop signal received, or 0.
-int stopSignal();
+// The first stop signal received, or 0. Inline: the line loop asks it of every line.
+inline int stopSignal() { return detail::receivedStopSignal; }
 
 // Waits until the descriptor has input, its end or an error to report; false when a stop signal
 // came first.
