@@ -3,8 +3,9 @@
 # Only missing packages are installed; run as root on Debian 12.
 set -euo pipefail
 
+# python3: the examples test runs the guide's command that turns a CSV file into messages.
 packages=(cmake ninja-build g++ pkg-config libre2-dev rapidjson-dev libxml2-dev
-          libicu-dev libgtest-dev libgmock-dev libbenchmark-dev clang-format)
+          libicu-dev libgtest-dev libgmock-dev libbenchmark-dev clang-format python3)
 
 missing=()
 for package in "${packages[@]}"; do

@@ -6,7 +6,9 @@
 // beside the command: standard output in `events.jsonl` (or `stdout.txt` for output that is not
 // events), standard error in `stderr.txt` (none: empty), the exit status in `exit-status` (none:
 // 0), and for a `-u FILE` argument the file of that name in the folder; the run writes the -u file
-// to a temporary path and compares it. All compare byte for byte.
+// to a temporary path and compares it. All compare byte for byte. A folder may also hold
+// `make-input`: one line, a shell command run from the repository root, whose standard output is
+// the example's input file exactly.
 //
 // The guide shows files verbatim: a line that is only "`examples/PATH`:" followed by a fenced
 // block shows the whole file (a `command` file is shown with "brennick " in front); a line
@@ -20,15 +22,18 @@
 // builtin and every plugin is called by some example's rules.
 #include <gtest/gtest.h>
 #include <re2/re2.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <set>
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "normalizer/rules/plugin_set.h"
@@ -139,6 +144,33 @@ std::string testName(const ::testing::TestParamInfo<std::string>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, ExampleTest, ::testing::ValuesIn(exampleFolders()), testName);
+
+// The standard output and exit status of a shell command run from the repository root.
+std::pair<std::string, int> runShell(const std::string& command) {
+    FILE* pipe = popen(("cd '" + kSource + "' && " + command).c_str(), "r");
+    if (pipe == nullptr) return {"", -1};
+    std::string out;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    const int status = pclose(pipe);
+    return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+// The guide shows how such an input is made from a file the user has; the command must still
+// make it byte for byte.
+TEST(ExampleInputTest, MakeInputCommandGivesTheInputFile) {
+    int commands = 0;
+    for (const std::string& folder : exampleFolders()) {
+        if (!exists(folder + "/make-input")) continue;
+        ++commands;
+        const std::string text = readFile(sourcePath(folder + "/make-input"));
+        ASSERT_EQ(linesOf(text).size(), 1u) << folder << "/make-input is not one line";
+        const auto [out, status] = runShell(linesOf(text)[0]);
+        EXPECT_EQ(status, 0) << folder << "/make-input";
+        EXPECT_EQ(out, readFile(sourcePath(readCommand(folder).input))) << folder << "/make-input";
+    }
+    EXPECT_GT(commands, 0) << "no example has a make-input";
+}
 
 // One file shown in the guide: the line of its marker, the path and the block's lines.
 struct Shown {
