@@ -33,6 +33,21 @@ Dictionary build(const std::vector<S>& keys) {
     return d;
 }
 
+// FNV-1a one byte at a time, each byte sign-extended: up to the first NUL (a key's hash, which
+// picks its bucket) or over every byte (its index hash).
+uint64_t fnvReference(const char* data, size_t length, bool throughNul) {
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (size_t i = 0; i < length && (throughNul || data[i] != '\0'); ++i) {
+        h = (h ^ static_cast<uint64_t>(static_cast<int64_t>(static_cast<signed char>(data[i])))) *
+            0x100000001b3ull;
+    }
+    return h;
+}
+
+uint64_t bucketReference(const std::string& key) {
+    return fnvReference(key.data(), key.size(), false) % Dictionary::kBucketCount;
+}
+
 TEST(DictionaryTest, HashSignExtendsEachByteAndStopsAtNul) {
     struct Case {
         S key;
@@ -62,16 +77,9 @@ TEST(DictionaryTest, HashSignExtendsEachByteAndStopsAtNul) {
 
     // Against a byte-at-a-time FNV-1a: a NUL at every place of a key read four bytes at a time,
     // among bytes whose word arithmetic borrows (0x01, 0x80, 0xFF). The hash stops at the NUL,
-    // the index hash takes in every byte.
-    const auto reference = [](const char* data, size_t length, bool throughNul) {
-        uint64_t h = 0xcbf29ce484222325ull;
-        for (size_t i = 0; i < length && (throughNul || data[i] != '\0'); ++i) {
-            h = (h ^
-                 static_cast<uint64_t>(static_cast<int64_t>(static_cast<signed char>(data[i])))) *
-                0x100000001b3ull;
-        }
-        return h;
-    };
+    // the index hash takes in every byte. So do the hashes taken of a stored key (an inline one
+    // as its 16-byte block), which pick its bucket and find it through the side index.
+    std::vector<std::string> keys;
     for (const char fill : {'a', '\x01', '\x80', '\xFF'}) {
         for (size_t length = 0; length <= 19; ++length) {
             for (size_t nul = 0; nul <= length; ++nul) {
@@ -80,11 +88,26 @@ TEST(DictionaryTest, HashSignExtendsEachByteAndStopsAtNul) {
                 if (length > 1) key[length - 1] = '\x81';
                 SCOPED_TRACE(std::to_string(length) + " bytes, NUL at " + std::to_string(nul));
                 const uint64_t hash = Dictionary::hash(key.data(), length);
-                EXPECT_EQ(hash, reference(key.data(), length, false));
+                EXPECT_EQ(hash, fnvReference(key.data(), length, false));
                 EXPECT_EQ(Dictionary::indexHash(key.data(), length, hash),
-                          reference(key.data(), length, true));
+                          fnvReference(key.data(), length, true));
+                EXPECT_EQ(Dictionary::bucketOf(keyBytes(key)), bucketReference(key));
+                keys.push_back(key);
             }
         }
+    }
+    // Filed under the index hash of a hashed key and found by that of the key's text, and the
+    // other way round.
+    Dictionary byKey;
+    Dictionary byText;
+    for (const std::string& key : keys) {
+        byKey.insert(DictionaryKey(keyBytes(key)), ArgRef<Dynamic>::copy(Dynamic()));
+        byText.insert(keyBytes(key), Dynamic());
+    }
+    ASSERT_NE(byKey.table()->index, nullptr);
+    for (const std::string& key : keys) {
+        EXPECT_EQ(byKey.find(keyBytes(key))->key, keyBytes(key));
+        EXPECT_EQ(byText.find(DictionaryKey(keyBytes(key)))->key, keyBytes(key));
     }
 }
 
