@@ -336,13 +336,17 @@ DynamicDictionary::Node* DynamicDictionary::findNodeAnyKey(const DynamicString& 
     return nullptr;
 }
 
+[[gnu::always_inline]] inline bool DynamicDictionary::chainsOnly() const noexcept {
+    return table_ != nullptr && table_->index == nullptr;
+}
+
 [[gnu::always_inline]] inline bool DynamicDictionary::findInlineKey(const DynamicString& key,
                                                                     uint64_t bucket,
                                                                     Node*& found) const noexcept {
     const Table* table = table_;
     found = nullptr;
     if ((table->occupied & bucketBit(bucket)) == 0) return true;
-    if (table->index != nullptr || !key.isInline()) return false;
+    if (!chainsOnly() || !key.isInline()) return false;
     const uint64_t length = key.length();
     for (Node* node = table->heads[bucket]; node != nullptr; node = node->next) {
         if (node->key.length() != length) continue;
@@ -409,14 +413,11 @@ DynamicDictionary::Node* DynamicDictionary::findNodeAnyKey(const DynamicString& 
 
 [[gnu::always_inline]] inline Dynamic* DynamicDictionary::assignBytes(
     const DictionaryKey& key, const Dynamic& value) noexcept {
-    const Table* table = table_;
-    if (table == nullptr || table->index != nullptr || !key.text().isInline() ||
-        !value.copiesAsBytes()) {
-        return nullptr;
-    }
+    if (!chainsOnly() || !key.text().isInline() || !value.copiesAsBytes()) return nullptr;
     Node* found;
     if (!findInlineKey(key.text(), key.bucket(), found)) return nullptr;
-    if (found != nullptr) {
+    // Most stores add: a record is filled from empty for every message.
+    if (found != nullptr) [[unlikely]] {
         if (!found->value.copiesAsBytes()) return nullptr;
         if (&found->value != &value) {
             std::memcpy(static_cast<void*>(&found->value), &value, sizeof(Dynamic));
@@ -612,12 +613,11 @@ Dynamic& DynamicDictionary::insertOrAssign(const DictionaryKey& key, ArgRef<Dyna
 
 Dynamic& DynamicDictionary::storeAnyCase(const DictionaryKey& key, ArgRef<Dynamic> value) {
     // A constant key (the runner's "taxonomy_version") with a value copied as its bytes, in a
-    // table without side index, where no key of its length shares its bucket (so it is missing):
+    // table with chainsOnly(), where no key of its length shares its bucket (so it is missing):
     // added as assignBytes adds, without copying through the constructors.
     const DynamicString& text = key.text();
-    const Table* table = table_;
-    if (table != nullptr && table->index == nullptr && !text.isInline() && !text.ownsBlock() &&
-        value.object->copiesAsBytes() && noKeyOfLength(text.length(), key.bucket())) {
+    if (chainsOnly() && !text.isInline() && !text.ownsBlock() && value.object->copiesAsBytes() &&
+        noKeyOfLength(text.length(), key.bucket())) {
         if (Node* node = takeNodeForKeyBytes(key)) {
             std::memcpy(static_cast<void*>(&node->value), value.object, sizeof(Dynamic));
             linkIntoChain(node, key.bucket());
@@ -640,7 +640,7 @@ std::pair<Dynamic*, bool> DynamicDictionary::findOrAdd(const char* key, uint64_t
                                                        uint64_t hash) {
     const uint64_t bucket = hash % kBucketCount;
     if (table_ != nullptr) {
-        if (table_->index != nullptr) [[unlikely]]
+        if (!chainsOnly()) [[unlikely]]
             return findOrAddIndexed(key, length, indexHash(key, length, hash), bucket);
         if ((table_->occupied & bucketBit(bucket)) != 0) {
             for (Node* node = table_->heads[bucket]; node != nullptr; node = node->next) {
@@ -662,11 +662,9 @@ std::pair<Dynamic*, bool> DynamicDictionary::findOrAddIndexed(const char* key, u
 std::pair<Dynamic*, bool> DynamicDictionary::findOrAddText(const DictionaryKey& key,
                                                            const char* text, uint64_t length) {
     // The common case, which makes no call, as in assignBytes: an inline key and an inline text,
-    // a table without side index, a free node for a new entry.
-    const Table* table = table_;
+    // chainsOnly(), a free node for a new entry.
     Node* found;
-    if (table != nullptr && table->index == nullptr && key.text().isInline() &&
-        length <= DynamicString::kInlineCapacity &&
+    if (chainsOnly() && key.text().isInline() && length <= DynamicString::kInlineCapacity &&
         findInlineKey(key.text(), key.bucket(), found)) {
         if (found != nullptr) return {&found->value, false};
         if (Node* node = takeNodeForKeyBytes(key)) {

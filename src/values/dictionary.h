@@ -168,10 +168,16 @@ class DynamicDictionary {
     // Takes a node and builds it from args; a throwing build gives the node back.
     template <class... Args>
     Node* buildNode(Args&&... args);
+    // Whether the paths that make no call may serve: a table exists and has no side index. They
+    // link new nodes into the chains alone, without their index hash, while a side index must
+    // file every node under it. Once built, the index stays until clear(), also after the count
+    // drops below kIndexThreshold again. Each of those paths asks this, so the rule is here alone.
+    bool chainsOnly() const noexcept;
     // `indexHash` is the key's indexHash(), read only when the side index exists.
     Node* findNode(const DynamicString& key, uint64_t indexHash, uint64_t bucket) const noexcept;
     // The common lookup, which makes no call: an inline key along a chain of inline keys, in a
-    // table (which exists) without side index. Sets found (null when the key is missing) and
+    // table (which exists) whose bucket is empty or that has chainsOnly() (the chains hold every
+    // node, but a side index finds a key sooner). Sets found (null when the key is missing) and
     // returns true; false when the case is another, for findNodeAnyKey.
     bool findInlineKey(const DynamicString& key, uint64_t bucket, Node*& found) const noexcept;
     // Whether the bucket holds no key of that length (the table exists): a key of that length is
@@ -181,8 +187,8 @@ class DynamicDictionary {
     Node* findNodeAnyKey(const DynamicString& key, uint64_t indexHash,
                          uint64_t bucket) const noexcept;
     // insertOrAssign's common case, which makes no call: an inline or constant key, a value that
-    // is copied as its bytes (Dynamic::copiesAsBytes), a table without side index, and either a
-    // found value that owns no memory or a free node for a new entry that keeps the count below
+    // is copied as its bytes (Dynamic::copiesAsBytes), chainsOnly(), and either a found value
+    // that owns no memory or a free node for a new entry that keeps the count below
     // kIndexThreshold. Returns the stored value, or null when the case is another.
     Dynamic* assignBytes(const DictionaryKey& key, const Dynamic& value) noexcept;
     // insertOrAssign in every case.

@@ -33,6 +33,21 @@ Dictionary build(const std::vector<S>& keys) {
     return d;
 }
 
+// FNV-1a one byte at a time, each byte sign-extended: up to the first NUL (a key's hash, which
+// picks its bucket) or over every byte (its index hash).
+uint64_t fnvReference(const char* data, size_t length, bool throughNul) {
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (size_t i = 0; i < length && (throughNul || data[i] != '\0'); ++i) {
+        h = (h ^ static_cast<uint64_t>(static_cast<int64_t>(static_cast<signed char>(data[i])))) *
+            0x100000001b3ull;
+    }
+    return h;
+}
+
+uint64_t bucketReference(const std::string& key) {
+    return fnvReference(key.data(), key.size(), false) % Dictionary::kBucketCount;
+}
+
 TEST(DictionaryTest, HashSignExtendsEachByteAndStopsAtNul) {
     struct Case {
         S key;
@@ -62,16 +77,9 @@ TEST(DictionaryTest, HashSignExtendsEachByteAndStopsAtNul) {
 
     // Against a byte-at-a-time FNV-1a: a NUL at every place of a key read four bytes at a time,
     // among bytes whose word arithmetic borrows (0x01, 0x80, 0xFF). The hash stops at the NUL,
-    // the index hash takes in every byte.
-    const auto reference = [](const char* data, size_t length, bool throughNul) {
-        uint64_t h = 0xcbf29ce484222325ull;
-        for (size_t i = 0; i < length && (throughNul || data[i] != '\0'); ++i) {
-            h = (h ^
-                 static_cast<uint64_t>(static_cast<int64_t>(static_cast<signed char>(data[i])))) *
-                0x100000001b3ull;
-        }
-        return h;
-    };
+    // the index hash takes in every byte. So do the hashes taken of a stored key (an inline one
+    // as its 16-byte block), which pick its bucket and find it through the side index.
+    std::vector<std::string> keys;
     for (const char fill : {'a', '\x01', '\x80', '\xFF'}) {
         for (size_t length = 0; length <= 19; ++length) {
             for (size_t nul = 0; nul <= length; ++nul) {
@@ -80,11 +88,26 @@ TEST(DictionaryTest, HashSignExtendsEachByteAndStopsAtNul) {
                 if (length > 1) key[length - 1] = '\x81';
                 SCOPED_TRACE(std::to_string(length) + " bytes, NUL at " + std::to_string(nul));
                 const uint64_t hash = Dictionary::hash(key.data(), length);
-                EXPECT_EQ(hash, reference(key.data(), length, false));
+                EXPECT_EQ(hash, fnvReference(key.data(), length, false));
                 EXPECT_EQ(Dictionary::indexHash(key.data(), length, hash),
-                          reference(key.data(), length, true));
+                          fnvReference(key.data(), length, true));
+                EXPECT_EQ(Dictionary::bucketOf(keyBytes(key)), bucketReference(key));
+                keys.push_back(key);
             }
         }
+    }
+    // Filed under the index hash of a hashed key and found by that of the key's text, and the
+    // other way round.
+    Dictionary byKey;
+    Dictionary byText;
+    for (const std::string& key : keys) {
+        byKey.insert(DictionaryKey(keyBytes(key)), ArgRef<Dynamic>::copy(Dynamic()));
+        byText.insert(keyBytes(key), Dynamic());
+    }
+    ASSERT_NE(byKey.table()->index, nullptr);
+    for (const std::string& key : keys) {
+        EXPECT_EQ(byKey.find(keyBytes(key))->key, keyBytes(key));
+        EXPECT_EQ(byText.find(DictionaryKey(keyBytes(key)))->key, keyBytes(key));
     }
 }
 
@@ -380,53 +403,67 @@ TEST(DictionaryTest, MovedFromDictionaryCanBeClearedAndAssigned) {
     EXPECT_EQ(keysInOrder(source), (std::vector<std::string>{"a", "b"}));
 }
 
-// The chains the plain way: 53 lists of keys, newest first, each key with its number.
+// The chains the plain way: 53 lists of keys with their values, newest first, each key in the
+// bucket that the byte-at-a-time hash gives.
 class ChainModel {
   public:
-    bool insert(const std::string& key, int64_t value) {
+    using Entry = std::pair<std::string, Dynamic>;
+
+    bool insert(const std::string& key, const Dynamic& value) {
         if (find(key) != nullptr) return false;
-        auto& chain = chains_[Dictionary::bucketOf(keyBytes(key))];
+        auto& chain = chains_[bucketReference(key)];
         chain.insert(chain.begin(), {key, value});
+        ++size_;
         return true;
     }
-    void assign(const std::string& key, int64_t value) {
-        if (int64_t* slot = find(key)) {
+    void assign(const std::string& key, const Dynamic& value) {
+        if (Dynamic* slot = find(key)) {
             *slot = value;
         } else {
             insert(key, value);
         }
     }
     bool erase(const std::string& key) {
-        auto& chain = chains_[Dictionary::bucketOf(keyBytes(key))];
+        auto& chain = chains_[bucketReference(key)];
         const auto it = std::find_if(chain.begin(), chain.end(),
-                                     [&](const auto& entry) { return entry.first == key; });
+                                     [&](const Entry& entry) { return entry.first == key; });
         if (it == chain.end()) return false;
         chain.erase(it);
+        --size_;
         return true;
     }
     void eraseStartingWith(char first) {
         for (auto& chain : chains_) {
-            std::erase_if(chain, [&](const auto& entry) {
+            size_ -= std::erase_if(chain, [&](const Entry& entry) {
                 return !entry.first.empty() && entry.first[0] == first;
             });
         }
     }
-    int64_t* find(const std::string& key) {
-        for (auto& entry : chains_[Dictionary::bucketOf(keyBytes(key))]) {
+    void clear() { *this = ChainModel(); }
+    Dynamic* find(const std::string& key) {
+        for (Entry& entry : chains_[bucketReference(key)]) {
             if (entry.first == key) return &entry.second;
         }
         return nullptr;
     }
+    // Every entry in iteration order, with its bucket.
+    std::vector<std::pair<uint64_t, const Entry*>> entries() const {
+        std::vector<std::pair<uint64_t, const Entry*>> all;
+        for (uint64_t b = 0; b < chains_.size(); ++b) {
+            for (const Entry& entry : chains_[b]) all.emplace_back(b, &entry);
+        }
+        return all;
+    }
     std::vector<std::string> order() const {
         std::vector<std::string> keys;
-        for (const auto& chain : chains_) {
-            for (const auto& entry : chain) keys.push_back(entry.first);
-        }
+        for (const auto& [bucket, entry] : entries()) keys.push_back(entry->first);
         return keys;
     }
+    size_t size() const { return size_; }
 
   private:
-    std::array<std::vector<std::pair<std::string, int64_t>>, 53> chains_;
+    std::array<std::vector<Entry>, Dictionary::kBucketCount> chains_;
+    size_t size_ = 0;
 };
 
 // Keys that all fall into one bucket, whatever their number.
@@ -444,11 +481,11 @@ void expectSameAsModel(Dictionary& d, ChainModel& model, const std::vector<std::
     EXPECT_EQ(keysInOrder(d), model.order());
     EXPECT_EQ(d.count(), model.order().size());
     for (const std::string& key : universe) {
-        const int64_t* expected = model.find(key);
+        const Dynamic* expected = model.find(key);
         const Dynamic* found = d.findValue(keyBytes(key));
         ASSERT_EQ(found != nullptr, expected != nullptr) << key;
         if (expected != nullptr) {
-            EXPECT_EQ(found->asNumber(), *expected) << key;
+            EXPECT_TRUE(*found == *expected) << key;
         }
         EXPECT_EQ(d.findValue(DictionaryKey(keyBytes(key))), found) << key;
     }
@@ -535,6 +572,360 @@ TEST(DictionaryTest, LargeDictionariesKeepTheChainsOrderAndFindEveryKey) {
         model.insert(universe[i], int64_t(i));
     }
     expectSameAsModel(d, model, universe);
+}
+
+// A key of the differential run below: its bytes, and the key hashed once as the program's fixed
+// names are (over the literal's own bytes for a constant).
+struct RunKey {
+    std::string bytes;
+    DictionaryKey hashed;
+};
+
+// NUL bytes shown as \0.
+std::string shown(const std::string& key) {
+    std::string text;
+    for (const char c : key) text += c == '\0' ? std::string("\\0") : std::string(1, c);
+    return text;
+}
+
+// Every store, lookup and erase entry point of a dictionary, taken at random over keys of every
+// shape and values of every kind, run beside a ChainModel. The record grows past the side index's
+// threshold, shrinks below it (the index stays) and grows again.
+class ModelRun {
+  public:
+    explicit ModelRun(uint32_t seed) : random_(seed) {
+        static constexpr char kTaxonomy[] = "taxonomy_version";
+        static constexpr char kLongLiteral[] = "a constant key past the inline bytes";
+        static constexpr char kDollarLiteral[] = "$a constant key that starts with a dollar";
+        static constexpr char kShortConstant[] = "cnst";
+        std::vector<RunKey> shapes[5];
+        // Inline, some crowding one bucket.
+        for (const std::string& key : keysOfBucket(5, 8)) shapes[0].push_back(runKey(key));
+        for (int i = 0; i < 40; ++i) shapes[0].push_back(runKey("s" + std::to_string(i)));
+        shapes[0].push_back(runKey(""));
+        shapes[0].push_back(runKey(std::string(15, 'f')));
+        // Past the inline bytes.
+        for (int i = 0; i < 20; ++i) {
+            shapes[1].push_back(runKey("a key past the inline bytes " + std::to_string(i)));
+        }
+        shapes[1].push_back(runKey(std::string(16, 'f')));
+        // Constants: literals that lend their bytes, a short literal (inline), a short text
+        // that is not inline.
+        shapes[2].push_back({kTaxonomy, DictionaryKey::literal(kTaxonomy)});
+        shapes[2].push_back({kLongLiteral, DictionaryKey::literal(kLongLiteral)});
+        shapes[2].push_back({kDollarLiteral, DictionaryKey::literal(kDollarLiteral)});
+        shapes[2].push_back({"type", DictionaryKey::literal("type")});
+        shapes[2].push_back({kShortConstant, DictionaryKey(S::constant(kShortConstant, 4))});
+        // With a NUL inside, some equal to an inline key up to it.
+        for (int i = 0; i < 12; ++i) {
+            shapes[3].push_back(runKey(std::string("n\0", 2) + std::to_string(i)));
+            shapes[3].push_back(runKey("s" + std::to_string(i) + std::string(1, '\0') + "x"));
+        }
+        for (int i = 0; i < 6; ++i) {
+            shapes[3].push_back(
+                runKey(std::string("a long key with a NUL") + '\0' + char('0' + i)));
+        }
+        // "$" keys.
+        shapes[4].push_back(runKey("$"));
+        for (int i = 0; i < 12; ++i) shapes[4].push_back(runKey("$" + std::to_string(i)));
+        for (int i = 0; i < 4; ++i) {
+            shapes[4].push_back(
+                runKey("$a long key that starts with a dollar " + std::to_string(i)));
+        }
+        for (auto& shape : shapes) {
+            shapeEnds_.push_back(keys_.size() + shape.size());
+            keys_.insert(keys_.end(), shape.begin(), shape.end());
+        }
+    }
+
+    uint64_t count() const { return d_.count(); }
+
+    // One entry point at random, most often a store while `growing`, an erase otherwise.
+    void step(bool growing) {
+        const uint32_t r = random_() % 1000;
+        if (r < (growing ? 550u : 200u)) {
+            store(pickKey());
+        } else if (r < (growing ? 780u : 450u)) {
+            lookUp(pickKey());
+        } else if (r < 996) {
+            erase(pickKey(random_() % 4 != 0));
+        } else {
+            replace();
+        }
+    }
+
+    // The dictionary against the model: the same entries in the same buckets and order, each
+    // found again by a key that is not inline (through the side index when there is one, so that
+    // a node missing from the index fails here, before an erase can probe for it).
+    ::testing::AssertionResult agrees() {
+        auto it = d_.begin();
+        bool dollar = false;
+        for (const auto& [bucket, entry] : model_.entries()) {
+            const std::string& key = entry->first;
+            dollar |= !key.empty() && key[0] == '$';
+            if (it == d_.end()) return ::testing::AssertionFailure() << shown(key) << " missing";
+            if (it->key != keyBytes(key) || it.bucket() != bucket) {
+                return ::testing::AssertionFailure()
+                       << shown(std::string(it->key.view())) << " in bucket " << it.bucket()
+                       << " where " << shown(key) << " in bucket " << bucket << " was expected";
+            }
+            if (it->value != entry->second) {
+                return ::testing::AssertionFailure() << shown(key) << " holds another value";
+            }
+            if (d_.findValue(S::constant(key.data(), key.size())) != &it->value) {
+                return ::testing::AssertionFailure() << shown(key) << " is not found";
+            }
+            ++it;
+        }
+        if (it != d_.end()) {
+            return ::testing::AssertionFailure()
+                   << shown(std::string(it->key.view())) << " is not in the model";
+        }
+        if (d_.count() != model_.size()) return ::testing::AssertionFailure() << "count";
+        if (d_.hasKeyStartingWith('$') != dollar) {
+            return ::testing::AssertionFailure() << "hasKeyStartingWith";
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    const std::string& lastStep() const { return lastStep_; }
+
+  private:
+    static RunKey runKey(const std::string& bytes) {
+        return {bytes, DictionaryKey(keyBytes(bytes))};
+    }
+
+    // A shape first, then a key of that shape (a present one when asked and there is one), so
+    // that the few constants come up as often as the others.
+    const RunKey& pickKey(bool present = false) {
+        const size_t shape = random_() % shapeEnds_.size();
+        const size_t begin = shape == 0 ? 0 : shapeEnds_[shape - 1];
+        const size_t size = shapeEnds_[shape] - begin;
+        const size_t start = random_() % size;
+        for (size_t i = 0; present && i < size; ++i) {
+            const RunKey& key = keys_[begin + (start + i) % size];
+            if (model_.find(key.bytes) != nullptr) return key;
+        }
+        return keys_[begin + start];
+    }
+
+    // A value of every kind, some owning memory (heap text, dictionary, list), some not.
+    Dynamic nextValue() {
+        static constexpr char kConstantText[] = "a constant text longer than fifteen bytes";
+        const int64_t n = ++values_;
+        switch (random_() % 8) {
+            case 0:
+                return Dynamic();
+            case 1:
+                return Dynamic(n % 2 == 0);
+            case 2:
+                return Dynamic(n);
+            case 3:
+                return Dynamic(S("v" + std::to_string(n)));
+            case 4:
+                return Dynamic(S::constant(kConstantText, sizeof kConstantText - 1));
+            case 5:
+                return Dynamic(S(std::string(30, 'h') + std::to_string(n)));
+            case 6:
+                return Dynamic(build({S("p" + std::to_string(n))}));
+            default:
+                return Dynamic(Dynamic::List{Dynamic(n)});
+        }
+    }
+
+    // The key's text as a store takes it: its bytes, or the hashed key's text (a constant's
+    // borrowed bytes).
+    S keyText(const RunKey& key) {
+        return random_() % 2 == 0 ? keyBytes(key.bytes) : key.hashed.text();
+    }
+
+    void store(const RunKey& key) {
+        const Dynamic value = nextValue();
+        Dynamic offered = value;
+        const Dynamic* before = model_.find(key.bytes);
+        const bool present = before != nullptr;
+        const Dynamic old = present ? *before : Dynamic();
+        const bool move = random_() % 2 == 0;
+        const ArgRef<Dynamic> argument =
+            move ? ArgRef<Dynamic>::move(offered) : ArgRef<Dynamic>::copy(offered);
+        S text = keyText(key);
+        const uint32_t entry = random_() % 16;
+        lastStep_ = "store " + std::to_string(entry) + " " + shown(key.bytes);
+        if (entry < 4) {
+            // insert, all four ways: a present key keeps its value and the offered one stays.
+            std::pair<Dictionary::iterator, bool> result;
+            if (entry == 0) {
+                result = d_.insert(move ? ArgRef<S>::move(text) : ArgRef<S>::copy(text), argument);
+            } else if (entry == 1) {
+                result = d_.insert(key.hashed, argument);
+            } else if (entry == 2) {
+                result = d_.insert(std::as_const(text), std::as_const(offered));
+            } else {
+                result = d_.insert(std::move(text), std::move(offered));
+            }
+            EXPECT_EQ(result.second, !present);
+            EXPECT_EQ(result.first->key, keyBytes(key.bytes));
+            EXPECT_EQ(result.first.bucket(), bucketReference(key.bytes));
+            EXPECT_TRUE(result.first->value == (present ? old : value));
+            if (present) {
+                EXPECT_TRUE(offered == value);
+            }
+            model_.insert(key.bytes, value);
+        } else if (entry < 7) {
+            // operator[]: NIL under a missing key, then sometimes a value through the reference.
+            Dynamic& slot = entry == 4   ? d_[key.hashed]
+                            : entry == 5 ? d_[ArgRef<S>::move(text)]
+                                         : d_[std::as_const(text)];
+            EXPECT_TRUE(slot == old);
+            model_.insert(key.bytes, Dynamic());
+            if (random_() % 2 == 0) {
+                slot = value;
+                model_.assign(key.bytes, value);
+            }
+        } else if (entry < 12) {
+            // The store of the program's fixed names (by hashed key) comes up most often.
+            Dynamic& stored = entry == 7   ? d_.insertOrAssign(ArgRef<S>::copy(text), argument)
+                              : entry < 10 ? d_.insertOrAssign(key.hashed, argument)
+                                           : d_.insertOrAssign(key.hashed, std::move(offered));
+            EXPECT_TRUE(stored == value);
+            model_.assign(key.bytes, value);
+        } else if (entry == 12 && !present) {
+            // Only under a missing key; a present one goes on to findOrAdd.
+            EXPECT_TRUE(d_.insertMissing(key.hashed, argument) == value);
+            model_.insert(key.bytes, value);
+        } else if (entry < 14) {
+            const auto [slot, added] =
+                d_.findOrAdd(key.bytes.data(), key.bytes.size(),
+                             Dictionary::hash(key.bytes.data(), key.bytes.size()));
+            EXPECT_EQ(added, !present);
+            EXPECT_TRUE(*slot == old);
+            if (added) *slot = value;
+            model_.insert(key.bytes, value);
+        } else {
+            // Texts of up to 15 bytes and longer.
+            static const std::string kText = "captured text of forty bytes, or a part.";
+            const size_t length =
+                random_() % 2 == 0 ? random_() % 16 : random_() % (kText.size() + 1);
+            const auto [slot, added] = d_.findOrAddText(key.hashed, kText.data(), length);
+            EXPECT_EQ(added, !present);
+            const Dynamic expected = present ? old : Dynamic(S(kText.data(), length));
+            EXPECT_TRUE(*slot == expected);
+            model_.insert(key.bytes, expected);
+        }
+    }
+
+    // Every lookup entry point, for a present key and a missing one.
+    void lookUp(const RunKey& key) {
+        lastStep_ = "look up " + shown(key.bytes);
+        const Dynamic* expected = model_.find(key.bytes);
+        const S text = keyText(key);
+        const Dictionary& constant = d_;
+        const Dictionary::iterator byText = d_.find(text);
+        const Dictionary::const_iterator byConstText = constant.find(text);
+        const Dictionary::iterator byKey = d_.find(key.hashed);
+        for (const Dictionary::const_iterator found :
+             {Dictionary::const_iterator(byText), byConstText, Dictionary::const_iterator(byKey)}) {
+            EXPECT_EQ(found.bucket(), bucketReference(key.bytes));
+            EXPECT_EQ(found == constant.end(), expected == nullptr);
+            if (expected != nullptr) {
+                EXPECT_EQ(found->key, keyBytes(key.bytes));
+            }
+        }
+        const Dynamic* values[] = {d_.findValue(text), constant.findValue(text),
+                                   d_.findValue(key.hashed), constant.findValue(key.hashed)};
+        for (const Dynamic* value : values) {
+            EXPECT_EQ(value == nullptr, expected == nullptr);
+            EXPECT_EQ(value, expected == nullptr ? nullptr : &byText->value);
+        }
+        EXPECT_EQ(d_.contains(text), expected != nullptr);
+    }
+
+    void erase(const RunKey& key) {
+        const uint32_t entry = random_() % 20;
+        lastStep_ = "erase " + std::to_string(entry) + " " + shown(key.bytes);
+        if (entry < 8) {
+            EXPECT_EQ(d_.erase(keyText(key)), model_.erase(key.bytes));
+        } else if (entry < 16) {
+            EXPECT_EQ(d_.erase(key.hashed), model_.erase(key.bytes));
+        } else if (entry < 19) {
+            // By position: the position after it is the model's next entry.
+            const auto it = entry == 16 ? d_.find(keyText(key)) : d_.find(key.hashed);
+            if (model_.find(key.bytes) == nullptr) {
+                EXPECT_TRUE(it == d_.end());
+                return;
+            }
+            ASSERT_FALSE(it == d_.end());
+            const std::vector<std::string> order = model_.order();
+            const auto next = std::find(order.begin(), order.end(), key.bytes) + 1;
+            const auto after = d_.erase(it);
+            if (next == order.end()) {
+                EXPECT_TRUE(after == d_.end());
+            } else {
+                EXPECT_EQ(after->key, keyBytes(*next));
+            }
+            model_.erase(key.bytes);
+        } else {
+            const char first = random_() % 2 == 0 ? '$' : 'n';
+            lastStep_ = std::string("erase keys starting with ") + first;
+            d_.eraseKeysStartingWith(first);
+            model_.eraseStartingWith(first);
+        }
+    }
+
+    // Rarely: the whole dictionary cleared, or replaced by a copy, an assigned copy or a move.
+    void replace() {
+        const uint32_t way = random_() % 5;
+        lastStep_ = "replace " + std::to_string(way);
+        if (way == 0) {
+            d_.clear();
+            model_.clear();
+        } else if (way == 1) {
+            Dictionary copy(d_);
+            EXPECT_TRUE(copy == d_);
+            d_.swap(copy);
+        } else if (way == 2) {
+            Dictionary target;
+            target.insert(S("a key the assignment drops"), Dynamic(S(std::string(20, 'x'))));
+            target = d_;
+            EXPECT_TRUE(target == d_);
+            d_ = std::move(target);
+        } else if (way == 3) {
+            d_ = Dictionary(d_);
+        } else {
+            Dictionary moved(std::move(d_));
+            d_ = std::move(moved);
+        }
+    }
+
+    std::mt19937 random_;
+    std::vector<RunKey> keys_;
+    std::vector<size_t> shapeEnds_;
+    Dictionary d_;
+    ChainModel model_;
+    int64_t values_ = 0;
+    std::string lastStep_;
+};
+
+TEST(DictionaryTest, EveryEntryPointAgreesWithThePlainChainsThroughGrowingAndShrinking) {
+    for (const uint32_t seed : {1678u, 31u, 2024u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        ModelRun run(seed);
+        bool growing = true;
+        uint64_t bound = 60;
+        for (int i = 0; i < 4000; ++i) {
+            run.step(growing);
+            // Checked after every step, so that a fault stops the run before it can hang it.
+            ASSERT_TRUE(run.agrees()) << "after step " << i << ": " << run.lastStep();
+            ASSERT_FALSE(HasFailure()) << "step " << i << ": " << run.lastStep();
+            if (growing && run.count() >= bound) {
+                growing = false;
+                bound = 5 + i % 30;
+            } else if (!growing && run.count() <= bound) {
+                growing = true;
+                bound = Dictionary::kIndexThreshold + 2 + i % 16;
+            }
+        }
+    }
 }
 
 TEST(DictionaryTest, HashedKeysActAsTheirTexts) {

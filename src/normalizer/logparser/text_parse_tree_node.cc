@@ -1,6 +1,7 @@
 #include "normalizer/logparser/text_parse_tree_node.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -291,6 +292,7 @@ const FormulaProgram* TextParseTreeNode::parse(const char* begin, const char* en
                     CapturedTextJoin join;
                     for (size_t i = path.size(); i > 1; --i) {
                         const Frame& frame = path.at(i - 1);
+                        assert(frame.node->storesAsChild_ == frame.node->hasReference());
                         if (frame.node->storesAsChild_)
                             frame.node->store(frame.begin, frame.position, context);
                     }

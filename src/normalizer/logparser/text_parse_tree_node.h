@@ -40,6 +40,7 @@ class TextParseTreeNode {
     // token on the successful path, with the begin its match received and the position it returned.
     virtual void store(const char* begin, const char* end,
                        AbstractNormalizationContext& context) const = 0;
+    // Fixed once the token is built: its parent's addChild notes it for the walk.
     virtual bool hasReference() const = 0;
     // The END token's compiled formula; null for every other token.
     virtual const FormulaProgram* formula() const { return nullptr; }
@@ -62,8 +63,9 @@ class TextParseTreeNode {
   private:
     std::vector<TextParseTreeNode*> children_;
     // hasReference() as its parent's addChild found it (false until then): the stores of a
-    // successful path read it instead of making one virtual call per token. The root of a walk
-    // may have no parent, so the walk asks the root itself.
+    // successful path read it instead of making one virtual call per token, and assert that it
+    // still equals hasReference(). The root of a walk may have no parent, so the walk asks the
+    // root itself.
     bool storesAsChild_ = false;
 };
 
