@@ -292,27 +292,23 @@ FileRun runWithClosed(const std::vector<int>& closed, const std::vector<std::str
                       const std::string& input) {
     ToolSetup setup;
     setup.args = args;
-    const TempFile inTemp("in");
-    const std::string& inFile = inTemp.path();
-    const TempFile outTemp("out");
-    const std::string& outFile = outTemp.path();
-    const TempFile errTemp("err");
-    const std::string& errFile = errTemp.path();
-    writeFile(inFile, input);
+    const TempFile files[3] = {TempFile("in"), TempFile("out"), TempFile("err")};
+    writeFile(files[0].path(), input);
     int* fds[3] = {&setup.in, &setup.out, &setup.err};
-    const std::string paths[3] = {inFile, outFile, errFile};
     for (int fd = 0; fd < 3; ++fd) {
         bool isClosed = false;
         for (const int number : closed) isClosed = isClosed || number == fd;
-        if (!isClosed) *fds[fd] = openPath(paths[fd], fd == 0 ? O_RDONLY : O_WRONLY | O_CREAT);
+        if (!isClosed) {
+            *fds[fd] = openPath(files[fd].path(), fd == 0 ? O_RDONLY : O_WRONLY | O_CREAT);
+        }
     }
     FileRun run;
     run.end = waitTool(startTool(setup));
     for (int* fd : fds) {
         if (*fd >= 0) ::close(*fd);
     }
-    run.out = readFile(outFile);
-    run.err = readFile(errFile);
+    run.out = readFile(files[1].path());
+    run.err = readFile(files[2].path());
     return run;
 }
 
