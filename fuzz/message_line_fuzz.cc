@@ -13,12 +13,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -86,6 +88,75 @@ class MemoryFile {
 
   private:
     int fd_;
+};
+
+// A thread kept for the whole fuzzing run that drains one pipe at a time, each to its end. It is
+// started once because under the sanitizers a new thread costs more than an input's two runs (its
+// stack and the stack's shadow are mapped, cleared and unmapped each time).
+class PipeReader {
+  public:
+    PipeReader() : thread_([this] { serve(); }) {}
+    ~PipeReader() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+
+    PipeReader(const PipeReader&) = delete;
+    PipeReader& operator=(const PipeReader&) = delete;
+
+    // Calls write(fd) with the write end of a new pipe and returns every byte that came out of the
+    // pipe. The pipe ends when its last write end closes: write must close any descriptor it opens
+    // on the pipe before it returns.
+    template <class Write>
+    std::string collect(Write&& write) {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0) std::abort();
+        std::string bytes;
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            fd_ = fds[0];
+            bytes_ = &bytes;
+        }
+        changed_.notify_all();
+        write(fds[1]);
+        close(fds[1]);
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            changed_.wait(lock, [this] { return fd_ < 0; });
+        }
+        close(fds[0]);
+        return bytes;
+    }
+
+  private:
+    void serve() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [this] { return stopping_ || fd_ >= 0; });
+            if (fd_ < 0) return;
+            const int fd = fd_;
+            std::string& bytes = *bytes_;
+            lock.unlock();
+            char block[4096];
+            for (ssize_t n; (n = read(fd, block, sizeof block)) > 0;) {
+                bytes.append(block, static_cast<size_t>(n));
+            }
+            lock.lock();
+            fd_ = -1;
+            changed_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int fd_ = -1;  // the read end being drained, or -1 between pipes
+    std::string* bytes_ = nullptr;
+    bool stopping_ = false;
+    std::thread thread_;  // last: starts once the members above are made
 };
 
 struct Runners {
@@ -232,25 +303,15 @@ void runOnce(const brennick::CliOptions& options, Runners& runners, const Memory
     if (notNormalizedFile != nullptr) notNormalizedFile->close();
 }
 
-// The run again with standard output and the not-normalized file writing into one pipe, which a
-// second thread drains: the same lines must come out, each whole. Benchmark lines carry a rate,
-// and raw lines a "uuid" counted on from the first run: of those only the number is compared.
-void checkSharedPipe(const brennick::CliOptions& options, Runners& runners, const MemoryFile& input,
-                     const std::string& lines) {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) std::abort();
-    std::string got;
-    std::thread reader([&got, fd = fds[0]] {
-        char block[4096];
-        for (ssize_t n; (n = read(fd, block, sizeof block)) > 0;) {
-            got.append(block, static_cast<size_t>(n));
-        }
+// The run again with standard output and the not-normalized file writing into one pipe, which the
+// reader drains: the same lines must come out, each whole. Benchmark lines carry a rate, and raw
+// lines a "uuid" counted on from the first run: of those only the number is compared.
+void checkSharedPipe(const brennick::CliOptions& options, Runners& runners, PipeReader& reader,
+                     const MemoryFile& input, const std::string& lines) {
+    const std::string got = reader.collect([&](int fd) {
+        std::ostringstream statistics;
+        runOnce(options, runners, input, fd, "/proc/self/fd/" + std::to_string(fd), statistics);
     });
-    std::ostringstream statistics;
-    runOnce(options, runners, input, fds[1], "/proc/self/fd/" + std::to_string(fds[1]), statistics);
-    close(fds[1]);
-    reader.join();
-    close(fds[0]);
     checkObjectLines(got, "the shared pipe");
     const std::vector<std::string_view> expected = sortedLines(lines);
     const std::vector<std::string_view> piped = sortedLines(got);
@@ -267,6 +328,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static MemoryFile input("brennick-fuzz-input");
     static MemoryFile output("brennick-fuzz-output");
     static MemoryFile notNormalized("brennick-fuzz-not-normalized");
+    static PipeReader pipeReader;
 
     const std::string_view bytes = zv::siem::fuzz::bytesOf(data, size);
     const size_t lineEnd = std::min(bytes.find('\n'), bytes.size());
@@ -305,7 +367,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                       statistics.str());
         }
     }
-    checkSharedPipe(options, runners, input,
+    checkSharedPipe(options, runners, pipeReader, input,
                     options.notNormFile.empty() ? out : out + notNormalized.content());
     return 0;
 }
