@@ -5,24 +5,28 @@
 // and handed to the aspects that the options ask for, through output buffers as the tool's.
 // Standard output and the not-normalized file are in-memory files, never a path from the input.
 // Every event, benchmark and not-normalized line must read back as one JSON object, and the
-// statistics must count exactly the lines written. The run is then made again with standard
-// output and the not-normalized file sharing one pipe, whose writes hold whole lines: what comes
-// out of the pipe must be the same lines, each whole.
+// statistics must count exactly the lines written. The run's messages are then handed to the
+// aspects again, as the run handed them, with standard output and the not-normalized file sharing
+// one pipe, whose writes hold whole lines: what comes out of the pipe must be the same lines, each
+// whole.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "brennick/src/aspects.h"
@@ -88,6 +92,88 @@ class MemoryFile {
     int fd_;
 };
 
+// A thread kept for the whole fuzzing run that drains one pipe at a time, each to its end. It is
+// started once because under the sanitizers a new thread costs more than an input's two runs (its
+// stack and the stack's shadow are mapped, cleared and unmapped each time).
+class PipeReader {
+  public:
+    PipeReader() : thread_([this] { serve(); }) {}
+    ~PipeReader() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+
+    PipeReader(const PipeReader&) = delete;
+    PipeReader& operator=(const PipeReader&) = delete;
+
+    // Calls write(fd) with the write end of a new pipe and returns every byte that came out of the
+    // pipe. The pipe ends when its last write end closes: write must close any descriptor it opens
+    // on the pipe before it returns.
+    template <class Write>
+    std::string collect(Write&& write) {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0) std::abort();
+        std::string bytes;
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            fd_ = fds[0];
+            bytes_ = &bytes;
+        }
+        changed_.notify_all();
+        write(fds[1]);
+        close(fds[1]);
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            changed_.wait(lock, [this] { return fd_ < 0; });
+        }
+        close(fds[0]);
+        return bytes;
+    }
+
+  private:
+    void serve() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [this] { return stopping_ || fd_ >= 0; });
+            if (fd_ < 0) return;
+            const int fd = fd_;
+            std::string& bytes = *bytes_;
+            lock.unlock();
+            char block[4096];
+            for (ssize_t n; (n = read(fd, block, sizeof block)) > 0;) {
+                bytes.append(block, static_cast<size_t>(n));
+            }
+            lock.lock();
+            fd_ = -1;
+            changed_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int fd_ = -1;  // the read end being drained, or -1 between pipes
+    std::string* bytes_ = nullptr;
+    bool stopping_ = false;
+    std::thread thread_;  // last: starts once the members above are made
+};
+
+// The messages of a run in the order the aspects were handed them, and where the run wrote out the
+// whole lines gathered: enough for a second run to make the same writes without reading or
+// normalizing again.
+struct RunRecord {
+    struct Message {
+        Dynamic::Dictionary input;  // as read; the event itself when the run did not keep the input
+        Dynamic::Dictionary event;  // the normalized copy when the run kept the input
+        bool normalized = false;
+    };
+    std::vector<Message> messages;
+    std::vector<size_t> writeOuts;  // for each write-out, the number of messages handed before it
+};
+
 struct Runners {
     normalizer::LoadedRules rules = normalizer::loadNormalizationRules(BRENNICK_FUZZ_LINE_RULES);
     normalizer::NormalizerRunner basic = normalizer::makeBasicRunner(rules);
@@ -122,17 +208,29 @@ bool parseOptions(std::string_view optionsLine, brennick::CliOptions& options) {
     return !(options.raw && options.mime.empty());
 }
 
+// An aspect reads the input message after the event is made from it: the event is a copy.
+bool keepsInput(const brennick::CliOptions& options) {
+    return !options.notNormFile.empty() || options.mode == brennick::RunMode::Benchmark;
+}
+
+void writeOut(brennick::OutputBuffer& standardOutput, brennick::OutputBuffer* notNormalizedFile) {
+    standardOutput.writeOut();
+    if (notNormalizedFile != nullptr) notNormalizedFile->writeOut();
+}
+
 // The tool's line loop: every line wrapped or read, a copy normalized when an aspect reads the
 // input message afterwards, and the outcome handed to the aspects. The whole lines gathered go
-// out before every read of the input.
+// out before every read of the input. The messages and write-outs are kept in `record`.
 void runLines(const brennick::CliOptions& options, normalizer::NormalizerRunner& runner,
               brennick::AspectList& aspects, int inputFd, brennick::OutputBuffer& standardOutput,
-              brennick::OutputBuffer* notNormalizedFile) {
-    const bool keepInput =
-        !options.notNormFile.empty() || options.mode == brennick::RunMode::Benchmark;
+              brennick::OutputBuffer* notNormalizedFile, RunRecord& record) {
+    const bool keepInput = keepsInput(options);
     brennick::LineReader reader(inputFd, kLineReaderBlock, [&] {
-        standardOutput.writeOut();
-        if (notNormalizedFile != nullptr) notNormalizedFile->writeOut();
+        writeOut(standardOutput, notNormalizedFile);
+        // Of write-outs with no message handed between them only the first writes anything.
+        if (record.writeOuts.empty() || record.writeOuts.back() != record.messages.size()) {
+            record.writeOuts.push_back(record.messages.size());
+        }
         return true;
     });
     std::string_view line;
@@ -147,18 +245,47 @@ void runLines(const brennick::CliOptions& options, normalizer::NormalizerRunner&
         if (message.kind() != Dynamic::DICTIONARY) continue;
         Dynamic::Dictionary& input = message.asDictionary();
         if (!keepInput) {
-            if (runner.normalize(input) == normalizer::NormalizationStatus::Normalized) {
+            const bool normalized =
+                runner.normalize(input) == normalizer::NormalizationStatus::Normalized;
+            if (normalized) {
                 brennick::notifyAspectsNormalized(aspects, input, input);
             } else {
                 brennick::notifyAspectsNotNormalized(aspects, input);
             }
+            record.messages.push_back({std::move(input), Dynamic::Dictionary(), normalized});
             continue;
         }
         Dynamic::Dictionary event = input;
-        if (runner.normalize(event) == normalizer::NormalizationStatus::Normalized) {
+        const bool normalized =
+            runner.normalize(event) == normalizer::NormalizationStatus::Normalized;
+        if (normalized) {
             brennick::notifyAspectsNormalized(aspects, input, event);
         } else {
             brennick::notifyAspectsNotNormalized(aspects, input);
+        }
+        record.messages.push_back({std::move(input), std::move(event), normalized});
+    }
+}
+
+// The recorded messages handed to the aspects again, with the whole lines written out where the
+// recorded run wrote them out.
+void replayLines(const brennick::CliOptions& options, const RunRecord& record,
+                 brennick::AspectList& aspects, brennick::OutputBuffer& standardOutput,
+                 brennick::OutputBuffer* notNormalizedFile) {
+    const bool keepInput = keepsInput(options);
+    size_t nextWriteOut = 0;
+    for (size_t handed = 0;; ++handed) {
+        while (nextWriteOut < record.writeOuts.size() && record.writeOuts[nextWriteOut] == handed) {
+            writeOut(standardOutput, notNormalizedFile);
+            ++nextWriteOut;
+        }
+        if (handed == record.messages.size()) return;
+        const RunRecord::Message& message = record.messages[handed];
+        if (message.normalized) {
+            brennick::notifyAspectsNormalized(aspects, message.input,
+                                              keepInput ? message.event : message.input);
+        } else {
+            brennick::notifyAspectsNotNormalized(aspects, message.input);
         }
     }
 }
@@ -203,12 +330,14 @@ uint64_t statistic(const std::string& statistics, const char* label) {
     return std::strtoull(statistics.c_str() + at + std::string_view(label).size(), nullptr, 10);
 }
 
-// One run over the input held in `input`, from its start: standard output to `outputFd`, the
-// not-normalized file (when the options ask for one) opened at `notNormalizedPath`, the
-// statistics (when asked) into `statistics`.
-void runOnce(const brennick::CliOptions& options, Runners& runners, const MemoryFile& input,
-             int outputFd, const std::string& notNormalizedPath, std::ostringstream& statistics) {
-    if (lseek(input.fd(), 0, SEEK_SET) != 0) std::abort();
+// One run with the aspects that the options ask for: standard output to `outputFd`, the
+// not-normalized file (when the options ask for one) opened at `notNormalizedPath`, the statistics
+// (when asked) into `statistics`. handLines(runner, aspects, standardOutput, notNormalizedFile)
+// hands the messages to the aspects.
+template <class HandLines>
+void runOnce(const brennick::CliOptions& options, Runners& runners, int outputFd,
+             const std::string& notNormalizedPath, std::ostringstream& statistics,
+             HandLines&& handLines) {
     runners.traceOut.str(std::string());
     normalizer::NormalizerRunner& runner =
         options.mode == brennick::RunMode::Trace ? runners.tracing : runners.basic;
@@ -226,38 +355,38 @@ void runOnce(const brennick::CliOptions& options, Runners& runners, const Memory
         brennick::addAspect(aspects,
                             brennick::MeasureEpsAspect(runner, options.iterations, standardOutput));
     }
-    runLines(options, runner, aspects, input.fd(), standardOutput, notNormalizedFile.get());
+    handLines(runner, aspects, standardOutput, notNormalizedFile.get());
     brennick::notifyAspectsFinish(aspects);
     standardOutput.writeOutAll();
     if (notNormalizedFile != nullptr) notNormalizedFile->close();
 }
 
-// The run again with standard output and the not-normalized file writing into one pipe, which a
-// second thread drains: the same lines must come out, each whole. Benchmark lines carry a rate,
-// and raw lines a "uuid" counted on from the first run: of those only the number is compared.
-void checkSharedPipe(const brennick::CliOptions& options, Runners& runners, const MemoryFile& input,
-                     const std::string& lines) {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) std::abort();
-    std::string got;
-    std::thread reader([&got, fd = fds[0]] {
-        char block[4096];
-        for (ssize_t n; (n = read(fd, block, sizeof block)) > 0;) {
-            got.append(block, static_cast<size_t>(n));
-        }
+// The recorded run made again with standard output and the not-normalized file writing into one
+// pipe, which the reader drains: the same lines must come out, each whole. Benchmark lines carry a
+// rate, so the second run times nothing and of its lines only the number is compared, each read
+// as an object; lines equal to the files' are whole objects already.
+void checkSharedPipe(const brennick::CliOptions& options, Runners& runners, PipeReader& reader,
+                     const RunRecord& record, const std::string& lines) {
+    brennick::CliOptions untimed = options;
+    untimed.iterations = 0;
+    const std::string got = reader.collect([&](int fd) {
+        std::ostringstream statistics;
+        runOnce(
+            untimed, runners, fd, "/proc/self/fd/" + std::to_string(fd), statistics,
+            [&](normalizer::NormalizerRunner&, brennick::AspectList& aspects,
+                brennick::OutputBuffer& standardOutput, brennick::OutputBuffer* notNormalizedFile) {
+                replayLines(untimed, record, aspects, standardOutput, notNormalizedFile);
+            });
     });
-    std::ostringstream statistics;
-    runOnce(options, runners, input, fds[1], "/proc/self/fd/" + std::to_string(fds[1]), statistics);
-    close(fds[1]);
-    reader.join();
-    close(fds[0]);
-    checkObjectLines(got, "the shared pipe");
     const std::vector<std::string_view> expected = sortedLines(lines);
     const std::vector<std::string_view> piped = sortedLines(got);
-    const bool numberOnly = options.raw || options.mode == brennick::RunMode::Benchmark;
-    if (numberOnly ? piped.size() != expected.size() : piped != expected) {
-        zv::siem::fuzz::failCheck("the shared pipe's lines differ from the files'", got, lines);
+    if (options.mode == brennick::RunMode::Benchmark) {
+        checkObjectLines(got, "the shared pipe");
+        if (piped.size() == expected.size()) return;
+    } else if (piped == expected) {
+        return;
     }
+    zv::siem::fuzz::failCheck("the shared pipe's lines differ from the files'", got, lines);
 }
 
 }  // namespace
@@ -267,6 +396,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static MemoryFile input("brennick-fuzz-input");
     static MemoryFile output("brennick-fuzz-output");
     static MemoryFile notNormalized("brennick-fuzz-not-normalized");
+    static PipeReader pipeReader;
 
     const std::string_view bytes = zv::siem::fuzz::bytesOf(data, size);
     const size_t lineEnd = std::min(bytes.find('\n'), bytes.size());
@@ -277,7 +407,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     output.hold(std::string_view());
     std::ostringstream statistics;
-    runOnce(options, runners, input, output.fd(), notNormalized.path(), statistics);
+    RunRecord record;
+    runOnce(options, runners, output.fd(), notNormalized.path(), statistics,
+            [&](normalizer::NormalizerRunner& runner, brennick::AspectList& aspects,
+                brennick::OutputBuffer& standardOutput, brennick::OutputBuffer* notNormalizedFile) {
+                runLines(options, runner, aspects, input.fd(), standardOutput, notNormalizedFile,
+                         record);
+            });
     const std::string out = output.content();
 
     const uint64_t outLines = checkObjectLines(out, "standard output");
@@ -305,7 +441,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                       statistics.str());
         }
     }
-    checkSharedPipe(options, runners, input,
+    checkSharedPipe(options, runners, pipeReader, record,
                     options.notNormFile.empty() ? out : out + notNormalized.content());
     return 0;
 }
