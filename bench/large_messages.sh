@@ -100,7 +100,7 @@ for dump in no yes; do
     # The tool has read everything once it waits in poll for more.
     for ((wait = 0; wait < 100; wait++)); do
       sleep 0.1
-      if grep -q '^do_sys_poll\|poll' "/proc/$pid/wchan" 2> /dev/null; then break; fi
+      if grep -q poll "/proc/$pid/wchan" 2> /dev/null; then break; fi
     done
     sleep 0.5
     resident=$(awk '/^VmRSS:/ { printf "%.1f", $2 / 1024 }' "/proc/$pid/status")
