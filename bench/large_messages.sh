@@ -5,12 +5,13 @@
 #
 # Streams: 300 JSON messages of 290 KB (13,200 members each, over the 256 KiB at which a message
 # counts as large) and 300 of 260 KB (11,800 members, under it), each an example sshd message with
-# the members added, run with examples/rules.json without and with `-u`, every binary in turn,
-# ROUNDS rounds (3 by default): the median CPU time (user and system) and wall time, and the
-# allocator's madvise calls of one run (strace, when installed).
-# Held: one message of 160,000 members (2.1 MB) followed by the seven example messages, fed
-# through a FIFO that stays open: the resident memory once the tool waits for more input, and the
-# peak.
+# the members added, run with examples/rules.json without and with `-u`, from a file and through
+# a pipe from cat, every binary in turn, ROUNDS rounds (3 by default): the median CPU time (user
+# and system) and wall time of the tool, and the allocator's madvise calls of one run (strace,
+# when installed).
+# Held: fed through a FIFO that stays open, one message of 160,000 members (2.1 MB) followed by
+# the seven example messages, the same message alone, and eight such messages alone: the resident
+# memory once the tool waits for more input, and the peak.
 # BINARY defaults to build/release/src/brennick/brennick (configured and built as Release when
 # missing). The machine is shared: compare the binaries of one run, and prefer the CPU times.
 set -euo pipefail
@@ -49,9 +50,13 @@ def messages(count, members):
 for name, count, members in (("290kb", 300, 13200), ("260kb", 300, 11800)):
     with open("%s/%s.jsonl" % (sys.argv[2], name), "w") as out:
         out.writelines(messages(count, members))
-with open(sys.argv[2] + "/held.jsonl", "w") as out:
+with open(sys.argv[2] + "/large-then-ordinary.jsonl", "w") as out:
     out.writelines(messages(1, 160000))
     out.write(open(sys.argv[1]).read())
+with open(sys.argv[2] + "/large.jsonl", "w") as out:
+    out.writelines(messages(1, 160000))
+with open(sys.argv[2] + "/eight-large.jsonl", "w") as out:
+    out.writelines(messages(8, 160000))
 EOF
 for name in 290kb 260kb; do
   echo "$name: $(head -c 400000 "$work/$name.jsonl" | head -n 1 | wc -c) bytes a message"
@@ -60,53 +65,65 @@ echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
-printf '%-10s %-5s %-40s %8s %8s %9s\n' stream -u binary "CPU s" "wall s" madvise
+# Runs the tool with the stream from the file, or piped through cat.
+feed() {
+  local from=$1 file=$2
+  shift 2
+  if [ "$from" = file ]; then "$@" < "$file"; else cat "$file" | "$@"; fi
+}
+
+printf '%-10s %-5s %-5s %-40s %8s %8s %9s\n' stream from -u binary "CPU s" "wall s" madvise
 for name in 290kb 260kb; do
-  for dump in no yes; do
-    args=("$rules")
-    if [ $dump = yes ]; then args+=(-u "$work/not-normalized.jsonl"); fi
-    : > "$work/times"
-    for ((round = 0; round < rounds; round++)); do
-      for binary in "${binaries[@]}"; do
-        /usr/bin/time -f "$binary %U %S %e" -a -o "$work/times" \
-            "$binary" "${args[@]}" < "$work/$name.jsonl" > /dev/null
+  for from in file pipe; do
+    for dump in no yes; do
+      args=("$rules")
+      if [ $dump = yes ]; then args+=(-u "$work/not-normalized.jsonl"); fi
+      : > "$work/times"
+      for ((round = 0; round < rounds; round++)); do
+        for binary in "${binaries[@]}"; do
+          feed $from "$work/$name.jsonl" /usr/bin/time -f "$binary %U %S %e" -a -o "$work/times" \
+              "$binary" "${args[@]}" > /dev/null
+        done
       done
-    done
-    for binary in "${binaries[@]}"; do
-      cpu=$(awk -v b="$binary" '$1 == b { printf "%.2f\n", $2 + $3 }' "$work/times" | median)
-      wall=$(awk -v b="$binary" '$1 == b { print $4 }' "$work/times" | median)
-      calls=-
-      if command -v strace > /dev/null; then
-        calls=$(strace -f -c -e trace=madvise "$binary" "${args[@]}" < "$work/$name.jsonl" \
-                    2>&1 > /dev/null | awk '$NF == "madvise" { print $4 }')
-      fi
-      printf '%-10s %-5s %-40s %8s %8s %9s\n' "$name" "$dump" "$binary" "$cpu" "$wall" "${calls:-0}"
+      for binary in "${binaries[@]}"; do
+        cpu=$(awk -v b="$binary" '$1 == b { printf "%.2f\n", $2 + $3 }' "$work/times" | median)
+        wall=$(awk -v b="$binary" '$1 == b { print $4 }' "$work/times" | median)
+        calls=-
+        if command -v strace > /dev/null; then
+          calls=$(feed $from "$work/$name.jsonl" strace -f -c -e trace=madvise \
+                      "$binary" "${args[@]}" 2>&1 > /dev/null | awk '$NF == "madvise" { print $4 }')
+        fi
+        printf '%-10s %-5s %-5s %-40s %8s %8s %9s\n' "$name" "$from" "$dump" "$binary" "$cpu" \
+            "$wall" "${calls:-0}"
+      done
     done
   done
 done
 
 echo
-printf '%-5s %-40s %12s %12s\n' -u binary "resident MB" "peak MB"
-for dump in no yes; do
-  args=("$rules")
-  if [ $dump = yes ]; then args+=(-u "$work/not-normalized.jsonl"); fi
-  for binary in "${binaries[@]}"; do
-    rm -f "$work/fifo"
-    mkfifo "$work/fifo"
-    "$binary" "${args[@]}" < "$work/fifo" > /dev/null &
-    pid=$!
-    exec 3> "$work/fifo"
-    cat "$work/held.jsonl" >&3
-    # The tool has read everything once it waits in poll for more.
-    for ((wait = 0; wait < 100; wait++)); do
-      sleep 0.1
-      if grep -q poll "/proc/$pid/wchan" 2> /dev/null; then break; fi
+printf '%-19s %-5s %-40s %12s %12s\n' input -u binary "resident MB" "peak MB"
+for input in large-then-ordinary large eight-large; do
+  for dump in no yes; do
+    args=("$rules")
+    if [ $dump = yes ]; then args+=(-u "$work/not-normalized.jsonl"); fi
+    for binary in "${binaries[@]}"; do
+      rm -f "$work/fifo"
+      mkfifo "$work/fifo"
+      "$binary" "${args[@]}" < "$work/fifo" > /dev/null &
+      pid=$!
+      exec 3> "$work/fifo"
+      cat "$work/$input.jsonl" >&3
+      # The tool has read everything once it waits in poll for more.
+      for ((wait = 0; wait < 100; wait++)); do
+        sleep 0.1
+        if grep -q poll "/proc/$pid/wchan" 2> /dev/null; then break; fi
+      done
+      sleep 0.5
+      resident=$(awk '/^VmRSS:/ { printf "%.1f", $2 / 1024 }' "/proc/$pid/status")
+      peak=$(awk '/^VmHWM:/ { printf "%.1f", $2 / 1024 }' "/proc/$pid/status")
+      exec 3>&-
+      wait "$pid"
+      printf '%-19s %-5s %-40s %12s %12s\n' "$input" "$dump" "$binary" "$resident" "$peak"
     done
-    sleep 0.5
-    resident=$(awk '/^VmRSS:/ { printf "%.1f", $2 / 1024 }' "/proc/$pid/status")
-    peak=$(awk '/^VmHWM:/ { printf "%.1f", $2 / 1024 }' "/proc/$pid/status")
-    exec 3>&-
-    wait "$pid"
-    printf '%-5s %-40s %12s %12s\n' "$dump" "$binary" "$resident" "$peak"
   done
 done

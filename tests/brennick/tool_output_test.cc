@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <map>
@@ -449,6 +450,108 @@ TEST(ToolProducerTest, AnswersEachLineBeforeWaitingForTheNext) {
     EXPECT_EQ(readAll(tool.err.read),
               "Normalized:     3 (100.00%)\nNot normalized: 0 (0.00%)\nTotal:          3\n");
     EXPECT_EQ(waitTool(tool.pid).status, 0);
+}
+
+// Exactly `size` bytes of the tool's answer; fewer when none come for a minute.
+std::string readBytes(int fd, size_t size) {
+    std::string bytes(size, '\0');
+    size_t got = 0;
+    while (got < size) {
+        pollfd ready{fd, POLLIN, 0};
+        if (::poll(&ready, 1, 60000) != 1) break;
+        const ssize_t count = ::read(fd, bytes.data() + got, size - got);
+        if (count <= 0) break;
+        got += static_cast<size_t>(count);
+    }
+    EXPECT_EQ(got, size) << "the answer did not come whole";
+    bytes.resize(got);
+    return bytes;
+}
+
+// An example message with `count` members of its own added: past 256 KiB from 20,000 on.
+std::string withMembers(const std::string& message, int count) {
+    std::string members = "{";
+    for (int i = 0; i < count; ++i) members += "\"k" + std::to_string(i) + "\":\"v\",";
+    return members + message.substr(1);
+}
+
+TEST(ToolProducerTest, GivingBackTheMemoryOfLargeMessagesWhileWaitingKeepsEveryLine) {
+    // The tool gives back what large messages took once no input has come for a while: here
+    // after a large message, within a large line whose producer pauses, and after a large
+    // message that is not normalized. Every line still gives what it gives alone.
+    const std::vector<std::string> lines = linesOf(messages());
+    const std::string first = withMembers(lines[0], 24000);
+    const std::string cut = withMembers(lines[2], 24000);
+    const std::string notNormalized = withMembers(lines[6], 24000);
+    const auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(300)); };
+    for (const bool dumped : {false, true}) {
+        SCOPED_TRACE(dumped ? "with the not-normalized file" : "events only");
+        const TempFile dumpTemp("dump.jsonl");
+        const std::string& dump = dumpTemp.path();
+        std::vector<std::string> args = {rules()};
+        if (dumped) args = {"-u", dump, rules()};
+        const auto alone = [&](const std::string& line) { return runTool(args, line + "\n"); };
+        const std::string firstEvent = alone(first).out;
+        const std::string cutEvent = alone(cut).out;
+        ASSERT_EQ(alone(notNormalized).out, "");
+        const std::string dumpAlone = dumped ? readFile(dump) : "";
+        const std::string lastEvent = alone(lines[1]).out;
+
+        PipedTool tool(args);
+        writeText(tool.in.write, first + "\n");
+        EXPECT_EQ(readBytes(tool.out.read, firstEvent.size()), firstEvent);
+        writeText(tool.in.write, cut.substr(0, cut.size() / 2));
+        pause();
+        writeText(tool.in.write, cut.substr(cut.size() / 2) + "\n");
+        EXPECT_EQ(readBytes(tool.out.read, cutEvent.size()), cutEvent);
+        pause();
+        writeText(tool.in.write, notNormalized + "\n");
+        pause();
+        writeText(tool.in.write, lines[1] + "\n");
+        EXPECT_EQ(readBytes(tool.out.read, lastEvent.size()), lastEvent);
+        tool.in.closeWrite();
+        EXPECT_EQ(readAll(tool.out.read), "");
+        EXPECT_EQ(readAll(tool.err.read), "");
+        EXPECT_EQ(waitTool(tool.pid).status, 0);
+        if (dumped) {
+            EXPECT_EQ(readFile(dump), dumpAlone);
+        }
+    }
+}
+
+// The resident memory of a process in MB, from /proc.
+double residentMegabytes(pid_t pid) {
+    std::istringstream status(readFile("/proc/" + std::to_string(pid) + "/status"));
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024;
+    }
+    return 0;
+}
+
+TEST(ToolProducerTest, ALargeMessageLeavesNoMemoryHeldWhileTheToolWaits) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator keeps freed memory whatever the tool gives back";
+#endif
+    const std::string large = withMembers(linesOf(messages())[0], 160000);
+    for (const bool dumped : {false, true}) {
+        SCOPED_TRACE(dumped ? "with the not-normalized file" : "events only");
+        const TempFile dumpTemp("dump.jsonl");
+        std::vector<std::string> args = {rules()};
+        if (dumped) args = {"-u", dumpTemp.path(), rules()};
+        const std::string event = runTool(args, large + "\n").out;
+        PipedTool tool(args);
+        writeText(tool.in.write, large + "\n");
+        EXPECT_EQ(readBytes(tool.out.read, event.size()), event);
+        // The producer keeps its end open and sends nothing more.
+        double resident = residentMegabytes(tool.pid);
+        for (int wait = 0; wait < 100 && resident >= 16; ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            resident = residentMegabytes(tool.pid);
+        }
+        EXPECT_LT(resident, 16);
+        tool.in.closeWrite();
+        EXPECT_EQ(waitTool(tool.pid).status, 0);
+    }
 }
 
 TEST(ToolStopSignalTest, StopsAToolWaitingForInput) {

@@ -13,6 +13,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <exception>
 #include <iostream>
 #include <memory>
@@ -40,8 +41,11 @@ constexpr char kCommandLineError[] = "Error in command line: ";
 constexpr char kInvalidInput[] = "Invalid input message type, check the -r option.";
 // A line at least this long is an unusually large message. The memory that its members took is
 // given back once a line of ordinary size follows, not after each: a stream of large messages
-// reuses it from one to the next, as ordinary ones do.
+// reuses it from one to the next, as ordinary ones do. It is also given back when no input has
+// come for kQuietSpell while large messages hold it, so that a tool left waiting does not hold it
+// all the while; a producer that is only slower than the tool refills the pipe well within that.
 constexpr size_t kLargeMessageBytes = LineReader::kBlockSize;
+constexpr timespec kQuietSpell = {0, 50'000'000};
 
 // Where the tool writes: standard output (events, trace and benchmark lines, help and version),
 // standard error (notices, statistics and errors; std::cerr writes through it while this object
@@ -147,15 +151,25 @@ void runLineLoop(const CliOptions& options, normalizer::NormalizerRunner& runner
     // others see the event alone, so without them the message needs no copy.
     const bool keepInput = !options.notNormFile.empty() || options.mode == RunMode::Benchmark;
     const RawMessageWrapper wrapper(options.mime, options.tag);
-    LineReader reader(STDIN_FILENO, LineReader::kBlockSize, [&outputs] {
-        // Everything made so far goes out before the tool may wait for input.
-        outputs.writeOut();
-        return waitForInput(STDIN_FILENO);
-    });
     // One input record and one event for the whole run: their bucket tables and nodes serve line
     // after line instead of being built and torn down for each.
     Dynamic::Dictionary input;
     Dynamic::Dictionary event;
+    // The lines from this length on are looked at after they are handled: the large ones, and,
+    // while large ones have left their memory held, every line (0).
+    size_t lookAtFrom = kLargeMessageBytes;
+    LineReader reader(STDIN_FILENO, LineReader::kBlockSize, [&] {
+        // Everything made so far goes out before the tool may wait for input.
+        outputs.writeOut();
+        if (lookAtFrom == 0) {
+            const InputWait wait = waitForInput(STDIN_FILENO, &kQuietSpell);
+            if (wait != InputWait::TimedOut) return wait == InputWait::Ready;
+            // Between two lines (or within one being read): the record and the event are free.
+            giveBackMemory(input, event);
+            lookAtFrom = kLargeMessageBytes;
+        }
+        return waitForInput(STDIN_FILENO) == InputWait::Ready;
+    });
     std::string_view line;
     // Turns the line into a message, normalizes it and tells the aspects.
     const auto handleLine = [&] {
@@ -186,9 +200,6 @@ void runLineLoop(const CliOptions& options, normalizer::NormalizerRunner& runner
             notifyAspectsNotNormalized(aspects, input);
         }
     };
-    // The lines from this length on are looked at after they are handled: the large ones, and,
-    // while large ones have left their memory held, every line (0).
-    size_t lookAtFrom = kLargeMessageBytes;
     while (stopSignal() == 0 && reader.next(line)) {
         handleLine();
         if (line.size() >= lookAtFrom) [[unlikely]] {

@@ -37,18 +37,21 @@ void installStopSignalHandlers() {
     sigaction(SIGINT, &action, nullptr);
 }
 
-bool waitForInput(int fd) {
+InputWait waitForInput(int fd, const timespec* timeout) {
     // Tested with the signals blocked and unblocked only inside ppoll: a signal that comes after
     // the test interrupts the wait instead of going unseen until input arrives.
     const sigset_t blocked = stopSignals();
     sigset_t previous;
     sigprocmask(SIG_BLOCK, &blocked, &previous);
     pollfd ready{fd, POLLIN, 0};
+    InputWait result = InputWait::Ready;
     while (receivedStopSignal == 0) {
-        if (::ppoll(&ready, 1, nullptr, &previous) >= 0 || errno != EINTR) break;
+        const int count = ::ppoll(&ready, 1, timeout, &previous);
+        if (count == 0) result = InputWait::TimedOut;
+        if (count >= 0 || errno != EINTR) break;
     }
     sigprocmask(SIG_SETMASK, &previous, nullptr);
-    return receivedStopSignal == 0;
+    return receivedStopSignal != 0 ? InputWait::Stopped : result;
 }
 
 void raiseWithDefaultAction(int signal) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <csignal>
+#include <ctime>
 
 namespace zv::siem::brennick {
 
@@ -20,9 +21,11 @@ void installStopSignalHandlers();
 // The first stop signal received, or 0. Inline: the line loop asks it of every line.
 inline int stopSignal() { return detail::receivedStopSignal; }
 
-// Waits until the descriptor has input, its end or an error to report; false when a stop signal
-// came first.
-bool waitForInput(int fd);
+enum class InputWait { Ready, TimedOut, Stopped };
+
+// Waits until the descriptor has input, its end or an error to report (Ready), a stop signal comes
+// (Stopped), or the timeout passes (TimedOut); a null timeout waits as long as it takes.
+InputWait waitForInput(int fd, const timespec* timeout = nullptr);
 
 // Gives the signal its default action back and raises it: the process ends by the signal, as its
 // parent expects of a process it sent the signal to.
