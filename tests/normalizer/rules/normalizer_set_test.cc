@@ -100,6 +100,26 @@ TEST(NormalizerSetTest, GraphsWithoutAUsableFormatVertexServeNothing) {
     EXPECT_EQ(servedTypes(rulesFile({{"", graph({vertex(1, "BEGIN")}, {}, 1)}})), "");
 }
 
+TEST(NormalizerSetTest, MisspeltRootOrFormatTokensLoadAndServeNothing) {
+    // The root and its FORMAT children are found by their exact "token": any other spelling, or
+    // none, is no load error, and the graph serves no type (spelt right it serves TEXT, above).
+    const Json value = R"("value":"TEXT")";
+    const Json end = vertex(3, "END", R"("formula":)" + kSetA);
+    const std::pair<Json, Json> rootAndFormat[] = {
+        {vertex(1, "begin"), vertex(2, "FORMAT", value)},
+        {R"({"id":1})", vertex(2, "FORMAT", value)},
+        {vertex(1, "BEGIN"), vertex(2, "format", value)},
+        {vertex(1, "BEGIN"), vertex(2, "Format", value)},
+        {vertex(1, "BEGIN"), vertex(2, "FORMATT", value)},
+        {vertex(1, "BEGIN"), R"({"id":2,"value":"TEXT"})"},
+    };
+    for (const auto& [root, format] : rootAndFormat) {
+        EXPECT_EQ(
+            servedTypes(rulesFile({{"", graph({root, format, end}, {{1, {2}}, {2, {3}}}, 1)}})), "")
+            << root << " " << format;
+    }
+}
+
 TEST(NormalizerSetTest, OtherVerticesBelowTheFormatVertexAreIgnored) {
     const Json rules =
         rulesFile({{"", graph({vertex(1, "BEGIN"), vertex(2, "FORMAT", R"("value":"EVENTLOG")"),
