@@ -19,7 +19,9 @@
 // event of the same line holds, paired in order. A line "Members of `examples/PATH`:" followed by
 // a fenced block shows members of the event lines of that file, one a line: a member as the tool
 // writes it ("key":value), which a line of the file holds, or `no "key"`, which none holds. Every
-// builtin and every plugin is called by some example's rules.
+// builtin and every plugin is called by some example's rules. Each row of the guide's table of
+// formula load errors, and each further error text that a row's cause names, is what the tool
+// prints for a formula of that fault (one formula a text, below).
 #include <gtest/gtest.h>
 #include <re2/re2.h>
 #include <sys/wait.h>
@@ -417,6 +419,184 @@ TEST(GuideTest, TableRowsShowLinesOfTheirExample) {
         }
     }
     EXPECT_GT(tables, 0) << kGuide << " has no checked table";
+}
+
+// A formula that fails to load: the row of the guide's table of load errors that explains it (the
+// text its first cell quotes), the END vertex's "formula" as JSON ("" for none), and the start of
+// what the tool prints after "what(): " for it: the row's own text, or a text its cause names.
+struct LoadError {
+    std::string row;
+    std::string formula;
+    std::string printed;
+};
+
+std::string statementsOf(const std::string& statement) {
+    return R"({"type": "StatementList", "substatements": [)" + statement + "]}";
+}
+std::string assigning(const std::string& rvalue) {
+    return statementsOf(R"({"type": "StAssign", "lvalue": "x", "rvalue": )" + rvalue + "}");
+}
+// A "replace" whose pattern is the String literal of that JSON text.
+std::string replacing(const std::string& pattern) {
+    return assigning(R"({"type": "Builtin", "name": "replace", "args": [{"type": "String", )"
+                     R"("value": "a"}, {"type": "String", "value": "b"}, {"type": "String", )"
+                     R"("value": ")" +
+                     pattern + R"("}, {"type": "Number", "value": 0}]})");
+}
+std::string switching(const std::string& oneCase) {
+    return statementsOf(
+        R"({"type": "StSwitch", "var": {"type": "Number", "value": 1}, "cases": [)" + oneCase +
+        "]}");
+}
+std::string indexing(const std::string& listIllusion) {
+    return assigning(R"({"type": "Index", "expr": {"type": "Variable", "name": "v"}, )"
+                     R"("idx_expr": {"type": "Number", "value": 0}, "list_illusion": )" +
+                     listIllusion + "}");
+}
+std::string variableIn(const std::string& ns) {
+    return assigning(R"({"type": "Variable", "name": "v", "namespace": )" + ns + "}");
+}
+
+const std::string kReason = "Can't instantiate AST node. Reason: ";
+const std::string kEmpty = R"({"type": "StatementList", "substatements": []})";
+const std::string kCriteria =
+    "The actual type of following AST node doesn't satisfy expected type criteria (expected type "
+    "is: ";
+const std::string kNameless = kReason + "the property 'name' contains unexpected value type.";
+const std::string kUnknownType = kReason + "unknown AST node type: ";
+const std::string kArgumentCount =
+    kReason + "Incorrect builting/function call: number of arguments doesn't match";
+const std::string kNoPlugin = kReason + "can't find requested plugin (name: ";
+const std::string kInconsistent =
+    kReason + "inconsistient content of properties: 'value' and 'type'.";
+const std::string kNonEmpty = kReason + "'name' property must be non-empty string.";
+const std::string kCaseBody = kReason + "can't process field 'case_body' - ";
+const std::string kReplace = "QZ builtin 'replace': third arguement type must be string literal.";
+const std::string kNamespaces = "Incompatible AST, number of namespaces using inside AST: ";
+const std::string kNegative = kReason + "'namespace' property must be a positive integer or zero.";
+const std::string kDeprecated =
+    "The AST node EqualsVariableString is deprecated and isn't supported anymore.";
+const std::string kCaseInsensitive =
+    "Unexpected request for instantiation of CaseInsensitiveString has encountered.";
+const std::string kListIllusion =
+    kReason + "'list_illusion' property, if present, must be boolean.";
+const std::string kAppend = "QZ builtin 'append': first argument must be a variable reference.";
+const std::string kEscape = "Only Glob Special Charactiers may be esacped.";
+const std::string kBackslash =
+    "Unexpected end of Glob Expression: unescaped backslash is encountered.";
+const std::string kRange = "Invalid range in bracket expression.";
+
+const LoadError kLoadErrors[] = {
+    {"makeFormulaAst, formula has inacceptable format: 'NIL'", "",
+     "makeFormulaAst, formula has inacceptable format: 'NIL'"},
+    {"makeFormulaAst, formula has inacceptable format: 'NIL'", R"("x")",
+     "makeFormulaAst, formula has inacceptable format: 'STRING'"},
+    {kNameless, assigning(R"({"type": "Variable"})"), kNameless},
+    {kUnknownType, assigning(R"({"type": "if"})"), kUnknownType + "if"},
+    {kCriteria + "'Statement')", statementsOf(R"({"type": "Number", "value": 1})"),
+     kCriteria + "'Statement')"},
+    {kCriteria + "'Statement')", assigning(R"({"type": "StExit"})"), kCriteria + "'Expression')"},
+    {kCriteria + "'Statement')",
+     statementsOf(R"({"type": "StIf", "predicate": {"type": "Bool", "value": true}, )"
+                  R"("yes": {"type": "StExit"}, "no": )" +
+                  kEmpty + "}"),
+     kCriteria + "'StatementList')"},
+    {kCriteria + "'Statement')",
+     switching(R"({"case_cond": {"type": "Variable", "name": "v"}, "case_body": )" + kEmpty + "}"),
+     kCriteria + "'Atom')"},
+    {kArgumentCount, assigning(R"({"type": "Builtin", "name": "upper", "args": []})"),
+     kArgumentCount},
+    {kNoPlugin,
+     assigning(R"({"type": "Builtin", "name": "csv", "args": [{"type": "String", "value": )"
+               R"("a"}, {"type": "String", "value": ","}]})"),
+     kNoPlugin + "'csv', number of params: 2)."},
+    {kInconsistent, assigning(R"({"type": "Float", "value": 2})"), kInconsistent},
+    {kNonEmpty, assigning(R"({"type": "Variable", "name": ""})"), kNonEmpty},
+    {kNonEmpty,
+     statementsOf(
+         R"({"type": "StAssign", "lvalue": "", "rvalue": {"type": "Null", "value": null}})"),
+     kReason + "'lvalue' property must be non-empty string."},
+    {kReason + "node has inacceptable type: ", assigning(R"({"type": "List", "value": [5]})"),
+     kReason + "node has inacceptable type: 5"},
+    {kCaseBody, switching(R"({"case_cond": {"type": "Number", "value": 1}})"), kCaseBody},
+    {kCaseBody, switching("5"), kCaseBody},
+    {kCaseBody, switching(R"({"case_body": )" + kEmpty + "}"),
+     kReason + "can't process field 'case_cond' - "},
+    {kReplace,
+     assigning(R"({"type": "Builtin", "name": "replace", "args": [{"type": "String", "value": )"
+               R"("a"}, {"type": "String", "value": "b"}, {"type": "Variable", "name": "p"}, )"
+               R"({"type": "Number", "value": 0}]})"),
+     kReplace},
+    {kNamespaces, variableIn("1"), kNamespaces + "1"},
+    {kNegative, variableIn("-1"), kNegative},
+    {kNegative, variableIn(R"("0")"),
+     kReason + "the property 'namespace' contains unexpected value type."},
+    {kDeprecated, assigning(R"({"type": "EqualsVariableString", "name": "v", "value": "a"})"),
+     kDeprecated},
+    {kDeprecated, assigning(R"({"type": "NotEqualsVariableNull", "name": "v"})"),
+     "The AST node NotEqualsVariableNull is deprecated and isn't supported anymore."},
+    {kCaseInsensitive, assigning(R"({"type": "CaseInsensitiveString", "value": "a"})"),
+     kCaseInsensitive},
+    {kListIllusion, indexing("1"), kListIllusion},
+    {kListIllusion, indexing("null"), kListIllusion},
+    {kAppend,
+     statementsOf(R"({"type": "StBuiltin", "name": "append", "args": [{"type": "Variable", )"
+                  R"("name": "v"}, {"type": "Number", "value": 1}]})"),
+     kAppend},
+    {kAppend,
+     statementsOf(R"({"type": "StBuiltin", "name": "remove", "args": [{"type": "String", )"
+                  R"("value": "v"}, {"type": "Number", "value": 1}]})"),
+     "QZ builtin 'remove': first argument must be a variable reference."},
+    {kEscape, replacing(R"(\\a)"), kEscape},
+    {kBackslash, replacing(R"(a\\)"), kBackslash},
+    {kRange, replacing("[z-a]"), kRange},
+    {kRange, replacing("[[:foo:]]"), "Invalid character class."},
+};
+
+// The texts that the first cells quote in the table after "The other errors of a formula:".
+std::vector<std::string> loadErrorRows(const std::vector<std::string>& guide) {
+    std::vector<std::string> rows;
+    auto line = std::find(guide.begin(), guide.end(), "The other errors of a formula:");
+    if (line == guide.end()) return rows;
+    ++line;
+    while (line != guide.end() && line->empty()) ++line;
+    // The header and the delimiter row come first.
+    for (line += 2; line < guide.end() && line->rfind("|", 0) == 0; ++line) {
+        const std::string cell = tableCells(*line).at(0);
+        const size_t open = cell.find('"');
+        const size_t close = cell.rfind('"');
+        rows.push_back(open < close ? cell.substr(open + 1, close - open - 1) : cell);
+    }
+    return rows;
+}
+
+// Every row of the guide's table of formula load errors, and every further text that a row's cause
+// names, is what the tool prints for a formula of that fault.
+TEST(GuideTest, LoadErrorTableGivesWhatTheToolPrints) {
+    const std::vector<std::string> rows = loadErrorRows(linesOf(readFile(sourcePath(kGuide))));
+    ASSERT_FALSE(rows.empty()) << kGuide << " has no table of formula load errors";
+    for (const std::string& row : rows) {
+        EXPECT_TRUE(std::any_of(std::begin(kLoadErrors), std::end(kLoadErrors),
+                                [&](const LoadError& error) { return error.row == row; }))
+            << "no formula here fails with the guide's row " << row;
+    }
+    for (const LoadError& error : kLoadErrors) {
+        EXPECT_NE(std::find(rows.begin(), rows.end(), error.row), rows.end())
+            << kGuide << " has no row " << error.row;
+        const std::string formula = error.formula.empty() ? "" : R"(, "formula": )" + error.formula;
+        const TempFile rules("load_error_rules.json");
+        writeFile(rules.path(),
+                  R"({"_build_info": {"version": "1.0.0", "taxonomy_version": "1.0"}, )"
+                  R"("vertices": [{"id": 1, "token": "BEGIN"}, {"id": 2, "token": "FORMAT", )"
+                  R"("value": "JSON"}, {"id": 3, "token": "END")" +
+                      formula +
+                      R"(}], "adjacency_list": [{"vertex_id": 1, "adjacent_vertices": [2]}, )"
+                      R"({"vertex_id": 2, "adjacent_vertices": [3]}], "root_vertex": 1})");
+        const ToolRun run = runTool({rules.path()});
+        const std::string expected = "Terminated due to exception, what(): " + error.printed;
+        EXPECT_EQ(run.err.substr(0, expected.size()), expected) << error.formula;
+        EXPECT_EQ(run.status, 1) << error.formula;
+    }
 }
 
 }  // namespace
