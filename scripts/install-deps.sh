@@ -3,9 +3,10 @@
 # Only missing packages are installed; run as root on Debian 12.
 set -euo pipefail
 
-# python3: the examples test runs the guide's command that turns a CSV file into messages.
+# python3 and jq: the examples test runs the guide's commands that turn a CSV file and a syslog
+# file into messages.
 packages=(cmake ninja-build g++ pkg-config libre2-dev rapidjson-dev libxml2-dev
-          libicu-dev libgtest-dev libgmock-dev libbenchmark-dev clang-format python3)
+          libicu-dev libgtest-dev libgmock-dev libbenchmark-dev clang-format python3 jq)
 
 missing=()
 for package in "${packages[@]}"; do

@@ -294,6 +294,13 @@ TEST(DateTimeTokens, SyslogYearCompletionAroundTheNewYear) {
         {utcSeconds(2021, 6, 1), "2020-01-01", "Feb 29 10:00:00", "2020-02-01T00:00:00Z"},
         {utcSeconds(2020, 6, 1), "2016-01-01", "Feb 29 10:00:00", "2016-02-29T10:00:00Z"},
         {utcSeconds(2021, 6, 1), "2019-01-01", "Feb 29 10:00:00", "2019-02-01T00:00:00Z"},
+        // A shift over the end of February counts the February of the clock's year: a day early
+        // in a leap receive year read in a common year; onto February 29 of a leap clock's year,
+        // which a common receive year lacks, so the date stays in the clock's year.
+        {utcSeconds(2026, 12, 15), "2024-03-01T00:00:05Z", "Mar  1 00:00:00",
+         "2024-02-28T21:00:00Z", "{\"time_zone\":10800}"},
+        {utcSeconds(2028, 6, 15), "2025-03-01T00:00:05Z", "Mar  1 00:00:00",
+         "2028-02-29T21:00:00Z", "{\"time_zone\":10800}"},
         // A day that no year has: the first of the month in the receive year.
         {newYearNoon, "2015-06-01T00:00:00Z", "Apr 31 10:00:00", "2015-04-01T00:00:00Z"},
         // The text's own zone with the receive year.
