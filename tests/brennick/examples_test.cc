@@ -21,7 +21,8 @@
 // writes it ("key":value), which a line of the file holds, or `no "key"`, which none holds. Every
 // builtin and every plugin is called by some example's rules. Each row of the guide's table of
 // formula load errors, and each further error text that a row's cause names, is what the tool
-// prints for a formula of that fault (one formula a text, below).
+// prints for a formula of that fault (one formula a text, below). Every link to a heading of the
+// guide, in the guide or in the README, leads to one.
 #include <gtest/gtest.h>
 #include <re2/re2.h>
 #include <sys/wait.h>
@@ -596,6 +597,54 @@ TEST(GuideTest, LoadErrorTableGivesWhatTheToolPrints) {
         const std::string expected = "Terminated due to exception, what(): " + error.printed;
         EXPECT_EQ(run.err.substr(0, expected.size()), expected) << error.formula;
         EXPECT_EQ(run.status, 1) << error.formula;
+    }
+}
+
+// The anchor a markdown renderer gives a heading: lower case, punctuation but "-" and "_" dropped,
+// blanks turned into "-".
+std::string headingAnchor(const std::string& heading) {
+    std::string anchor;
+    for (const char c : heading) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte) || c == '-' || c == '_' || byte >= 0x80) {
+            anchor += static_cast<char>(std::tolower(byte));
+        } else if (c == ' ') {
+            anchor += '-';
+        }
+    }
+    return anchor;
+}
+
+std::set<std::string> headingAnchors(const std::vector<std::string>& lines) {
+    static const RE2 heading(R"(#+ (.*))");
+    std::set<std::string> anchors;
+    bool fenced = false;
+    for (const std::string& line : lines) {
+        if (line.rfind("```", 0) == 0) fenced = !fenced;
+        std::string text;
+        if (!fenced && RE2::FullMatch(line, heading, &text)) anchors.insert(headingAnchor(text));
+    }
+    return anchors;
+}
+
+// Every link to a heading of the guide, from the guide itself and from the README, leads to one.
+TEST(GuideTest, EveryLinkToAHeadingLeadsToOne) {
+    static const RE2 link(R"(\]\(((?:docs/rules\.md)?)#([^)]+)\))");
+    const std::set<std::string> anchors = headingAnchors(linesOf(readFile(sourcePath(kGuide))));
+    ASSERT_TRUE(anchors.count("where-a-wrong-event-comes-without-notice"));
+    for (const std::string& document : {kGuide, std::string("README.md")}) {
+        const std::set<std::string> own =
+            document == kGuide ? anchors : headingAnchors(linesOf(readFile(sourcePath(document))));
+        const std::string text = readFile(sourcePath(document));
+        re2::StringPiece rest(text);
+        std::string target;
+        std::string anchor;
+        while (RE2::FindAndConsume(&rest, link, &target, &anchor)) {
+            const std::set<std::string>& headings = target.empty() ? own : anchors;
+            EXPECT_TRUE(headings.count(anchor))
+                << document << " links to #" << anchor << (target.empty() ? "" : " of " + target)
+                << ", which no heading gives";
+        }
     }
 }
 

@@ -39,6 +39,10 @@ TEST(ParseGraphTest, LoadErrorsInCheckOrder) {
         {R"({"vertices":[{"id":1.5}]})",
          "parse-graph, 'vertex' entry, 'id' property does not exist or has inacceptable "
          "type:\n{\"id\":1.5}"},
+        // A whole number written with a decimal point is a FLOAT, and no id either.
+        {R"({"vertices":[{"id":1.0}]})",
+         "parse-graph, 'vertex' entry, 'id' property does not exist or has inacceptable "
+         "type:\n{\"id\":1.0}"},
         {R"({"vertices":[{"id":3},{"id":3}]})",
          "parse-graph, 'vertex', there are two nodes with the same 'id': 3"},
         {R"({"vertices":[]})", "parse-graph, 'adjacency_list' property is not specified"},
