@@ -9,9 +9,12 @@
 # a pipe from cat, every binary in turn, ROUNDS rounds (3 by default): the median CPU time (user
 # and system) and wall time of the tool, and the allocator's madvise calls of one run (strace,
 # when installed).
+# Slow producer: 50 of the 290 KB messages with `-u`, one every 0.3 s (longer than the quiet spell
+# after which the tool gives the memory of large messages back), ROUNDS rounds: the median CPU
+# time of the tool.
 # Held: fed through a FIFO that stays open, one message of 160,000 members (2.1 MB) followed by
 # the seven example messages, the same message alone, and eight such messages alone: the resident
-# memory once the tool waits for more input, and the peak.
+# memory a second after the tool starts to wait for more input, and the peak.
 # BINARY defaults to build/release/src/brennick/brennick (configured and built as Release when
 # missing). The machine is shared: compare the binaries of one run, and prefer the CPU times.
 set -euo pipefail
@@ -101,6 +104,25 @@ for name in 290kb 260kb; do
 done
 
 echo
+printf '%-40s %8s\n' "slow producer: binary" "CPU s"
+head -n 50 "$work/290kb.jsonl" > "$work/slow.jsonl"
+: > "$work/times"
+for ((round = 0; round < rounds; round++)); do
+  for binary in "${binaries[@]}"; do
+    while read -r line; do
+      printf '%s\n' "$line"
+      sleep 0.3
+    done < "$work/slow.jsonl" |
+      /usr/bin/time -f "$binary %U %S %e" -a -o "$work/times" \
+        "$binary" "$rules" -u "$work/not-normalized.jsonl" > /dev/null
+  done
+done
+for binary in "${binaries[@]}"; do
+  cpu=$(awk -v b="$binary" '$1 == b { printf "%.2f\n", $2 + $3 }' "$work/times" | median)
+  printf '%-40s %8s\n' "$binary" "$cpu"
+done
+
+echo
 printf '%-19s %-5s %-40s %12s %12s\n' input -u binary "resident MB" "peak MB"
 for input in large-then-ordinary large eight-large; do
   for dump in no yes; do
@@ -118,7 +140,7 @@ for input in large-then-ordinary large eight-large; do
         sleep 0.1
         if grep -q poll "/proc/$pid/wchan" 2> /dev/null; then break; fi
       done
-      sleep 0.5
+      sleep 1
       resident=$(awk '/^VmRSS:/ { printf "%.1f", $2 / 1024 }' "/proc/$pid/status")
       peak=$(awk '/^VmHWM:/ { printf "%.1f", $2 / 1024 }' "/proc/$pid/status")
       exec 3>&-

@@ -483,7 +483,7 @@ TEST(ToolProducerTest, GivingBackTheMemoryOfLargeMessagesWhileWaitingKeepsEveryL
     const std::string first = withMembers(lines[0], 24000);
     const std::string cut = withMembers(lines[2], 24000);
     const std::string notNormalized = withMembers(lines[6], 24000);
-    const auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(300)); };
+    const auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(600)); };
     for (const bool dumped : {false, true}) {
         SCOPED_TRACE(dumped ? "with the not-normalized file" : "events only");
         const TempFile dumpTemp("dump.jsonl");

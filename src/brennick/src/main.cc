@@ -45,7 +45,7 @@ constexpr char kInvalidInput[] = "Invalid input message type, check the -r optio
 // come for kQuietSpell while large messages hold it, so that a tool left waiting does not hold it
 // all the while; a producer that is only slower than the tool refills the pipe well within that.
 constexpr size_t kLargeMessageBytes = LineReader::kBlockSize;
-constexpr timespec kQuietSpell = {0, 50'000'000};
+constexpr timespec kQuietSpell = {0, 250'000'000};
 
 // Where the tool writes: standard output (events, trace and benchmark lines, help and version),
 // standard error (notices, statistics and errors; std::cerr writes through it while this object
