@@ -488,8 +488,7 @@ TEST(ToolProducerTest, GivingBackTheMemoryOfLargeMessagesWhileWaitingKeepsEveryL
         SCOPED_TRACE(dumped ? "with the not-normalized file" : "events only");
         const TempFile dumpTemp("dump.jsonl");
         const std::string& dump = dumpTemp.path();
-        std::vector<std::string> args = {rules()};
-        if (dumped) args = {"-u", dump, rules()};
+        const std::vector<std::string> args = rulesArgs(rules(), dumped ? dump : "");
         const auto alone = [&](const std::string& line) { return runTool(args, line + "\n"); };
         const std::string firstEvent = alone(first).out;
         const std::string cutEvent = alone(cut).out;
@@ -536,8 +535,7 @@ TEST(ToolProducerTest, ALargeMessageLeavesNoMemoryHeldWhileTheToolWaits) {
     for (const bool dumped : {false, true}) {
         SCOPED_TRACE(dumped ? "with the not-normalized file" : "events only");
         const TempFile dumpTemp("dump.jsonl");
-        std::vector<std::string> args = {rules()};
-        if (dumped) args = {"-u", dumpTemp.path(), rules()};
+        const std::vector<std::string> args = rulesArgs(rules(), dumped ? dumpTemp.path() : "");
         const std::string event = runTool(args, large + "\n").out;
         PipedTool tool(args);
         writeText(tool.in.write, large + "\n");

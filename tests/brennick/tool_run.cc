@@ -20,6 +20,11 @@ std::string examplePath(const std::string& name) {
     return std::string(BRENNICK_EXAMPLES) + "/" + name;
 }
 
+std::vector<std::string> rulesArgs(const std::string& rules, const std::string& dump) {
+    if (dump.empty()) return {rules};
+    return {"-u", dump, rules};
+}
+
 std::string readFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());

@@ -53,6 +53,9 @@ void writeFile(const std::string& path, const std::string& contents);
 
 // The example rules file and inputs in the repository.
 std::string examplePath(const std::string& name);
+// The arguments of a run with the rules file, and with the not-normalized file `dump` unless it
+// is empty.
+std::vector<std::string> rulesArgs(const std::string& rules, const std::string& dump);
 // The path of the built executable.
 std::string toolPath();
 

@@ -125,8 +125,7 @@ TEST(ToolRunTest, EveryLineGivesWhatItGivesAlone) {
         SCOPED_TRACE(dumped ? "with the not-normalized file" : "events only");
         const TempFile dumpTemp("dump.jsonl");
         const std::string& dump = dumpTemp.path();
-        std::vector<std::string> args = {rules()};
-        if (dumped) args = {"-u", dump, rules()};
+        const std::vector<std::string> args = rulesArgs(rules(), dumped ? dump : "");
         ToolRun alone;
         std::string aloneDump;
         std::string together;
