@@ -41,6 +41,7 @@
 
 #include "normalizer/rules/plugin_set.h"
 #include "qzinterpreter/ast/node_list.h"
+#include "rules_test_support.h"
 #include "tool_run.h"
 #include "values/json_reader.h"
 
@@ -431,35 +432,31 @@ struct LoadError {
     std::string printed;
 };
 
-std::string statementsOf(const std::string& statement) {
-    return R"({"type": "StatementList", "substatements": [)" + statement + "]}";
-}
+namespace formula = siem::testing::formula;
+
+// The formula {x = rvalue}.
 std::string assigning(const std::string& rvalue) {
-    return statementsOf(R"({"type": "StAssign", "lvalue": "x", "rvalue": )" + rvalue + "}");
+    return formula::statements({formula::assign("x", rvalue)});
 }
-// A "replace" whose pattern is the String literal of that JSON text.
+// A "replace" whose pattern is the String literal of that text.
 std::string replacing(const std::string& pattern) {
-    return assigning(R"({"type": "Builtin", "name": "replace", "args": [{"type": "String", )"
-                     R"("value": "a"}, {"type": "String", "value": "b"}, {"type": "String", )"
-                     R"("value": ")" +
-                     pattern + R"("}, {"type": "Number", "value": 0}]})");
+    return assigning(formula::call("replace", {formula::text("a"), formula::text("b"),
+                                               formula::text(pattern), formula::number(0)}));
 }
+// A switch over 1 with one case given as JSON, well-formed or not.
 std::string switching(const std::string& oneCase) {
-    return statementsOf(
-        R"({"type": "StSwitch", "var": {"type": "Number", "value": 1}, "cases": [)" + oneCase +
-        "]}");
+    return formula::statements(
+        {R"({"type": "StSwitch", "var": {"type": "Number", "value": 1}, "cases": [)" + oneCase +
+         "]}"});
 }
+// An index with that JSON as its "list_illusion".
 std::string indexing(const std::string& listIllusion) {
     return assigning(R"({"type": "Index", "expr": {"type": "Variable", "name": "v"}, )"
                      R"("idx_expr": {"type": "Number", "value": 0}, "list_illusion": )" +
                      listIllusion + "}");
 }
-std::string variableIn(const std::string& ns) {
-    return assigning(R"({"type": "Variable", "name": "v", "namespace": )" + ns + "}");
-}
 
 const std::string kReason = "Can't instantiate AST node. Reason: ";
-const std::string kEmpty = R"({"type": "StatementList", "substatements": []})";
 const std::string kCriteria =
     "The actual type of following AST node doesn't satisfy expected type criteria (expected type "
     "is: ";
@@ -487,35 +484,31 @@ const std::string kBackslash =
     "Unexpected end of Glob Expression: unescaped backslash is encountered.";
 const std::string kRange = "Invalid range in bracket expression.";
 
+const std::string kEmpty = formula::statements({});
+
 const LoadError kLoadErrors[] = {
     {"makeFormulaAst, formula has inacceptable format: 'NIL'", "",
      "makeFormulaAst, formula has inacceptable format: 'NIL'"},
-    {"makeFormulaAst, formula has inacceptable format: 'NIL'", R"("x")",
+    {"makeFormulaAst, formula has inacceptable format: 'NIL'", formula::quote("x"),
      "makeFormulaAst, formula has inacceptable format: 'STRING'"},
     {kNameless, assigning(R"({"type": "Variable"})"), kNameless},
     {kUnknownType, assigning(R"({"type": "if"})"), kUnknownType + "if"},
-    {kCriteria + "'Statement')", statementsOf(R"({"type": "Number", "value": 1})"),
+    {kCriteria + "'Statement')", formula::statements({formula::number(1)}),
      kCriteria + "'Statement')"},
-    {kCriteria + "'Statement')", assigning(R"({"type": "StExit"})"), kCriteria + "'Expression')"},
+    {kCriteria + "'Statement')", assigning(formula::exitStatement()), kCriteria + "'Expression')"},
     {kCriteria + "'Statement')",
-     statementsOf(R"({"type": "StIf", "predicate": {"type": "Bool", "value": true}, )"
-                  R"("yes": {"type": "StExit"}, "no": )" +
-                  kEmpty + "}"),
+     formula::statements(
+         {formula::statementIf(formula::boolean(true), formula::exitStatement(), kEmpty)}),
      kCriteria + "'StatementList')"},
     {kCriteria + "'Statement')",
      switching(R"({"case_cond": {"type": "Variable", "name": "v"}, "case_body": )" + kEmpty + "}"),
      kCriteria + "'Atom')"},
-    {kArgumentCount, assigning(R"({"type": "Builtin", "name": "upper", "args": []})"),
-     kArgumentCount},
-    {kNoPlugin,
-     assigning(R"({"type": "Builtin", "name": "csv", "args": [{"type": "String", "value": )"
-               R"("a"}, {"type": "String", "value": ","}]})"),
+    {kArgumentCount, assigning(formula::call("upper", {})), kArgumentCount},
+    {kNoPlugin, assigning(formula::call("csv", {formula::text("a"), formula::text(",")})),
      kNoPlugin + "'csv', number of params: 2)."},
     {kInconsistent, assigning(R"({"type": "Float", "value": 2})"), kInconsistent},
-    {kNonEmpty, assigning(R"({"type": "Variable", "name": ""})"), kNonEmpty},
-    {kNonEmpty,
-     statementsOf(
-         R"({"type": "StAssign", "lvalue": "", "rvalue": {"type": "Null", "value": null}})"),
+    {kNonEmpty, assigning(formula::var("")), kNonEmpty},
+    {kNonEmpty, formula::statements({formula::assign("", formula::null())}),
      kReason + "'lvalue' property must be non-empty string."},
     {kReason + "node has inacceptable type: ", assigning(R"({"type": "List", "value": [5]})"),
      kReason + "node has inacceptable type: 5"},
@@ -524,13 +517,12 @@ const LoadError kLoadErrors[] = {
     {kCaseBody, switching(R"({"case_body": )" + kEmpty + "}"),
      kReason + "can't process field 'case_cond' - "},
     {kReplace,
-     assigning(R"({"type": "Builtin", "name": "replace", "args": [{"type": "String", "value": )"
-               R"("a"}, {"type": "String", "value": "b"}, {"type": "Variable", "name": "p"}, )"
-               R"({"type": "Number", "value": 0}]})"),
+     assigning(formula::call("replace", {formula::text("a"), formula::text("b"), formula::var("p"),
+                                         formula::number(0)})),
      kReplace},
-    {kNamespaces, variableIn("1"), kNamespaces + "1"},
-    {kNegative, variableIn("-1"), kNegative},
-    {kNegative, variableIn(R"("0")"),
+    {kNamespaces, assigning(formula::var("v", 1)), kNamespaces + "1"},
+    {kNegative, assigning(formula::var("v", -1)), kNegative},
+    {kNegative, assigning(R"({"type": "Variable", "name": "v", "namespace": "0"})"),
      kReason + "the property 'namespace' contains unexpected value type."},
     {kDeprecated, assigning(R"({"type": "EqualsVariableString", "name": "v", "value": "a"})"),
      kDeprecated},
@@ -541,15 +533,15 @@ const LoadError kLoadErrors[] = {
     {kListIllusion, indexing("1"), kListIllusion},
     {kListIllusion, indexing("null"), kListIllusion},
     {kAppend,
-     statementsOf(R"({"type": "StBuiltin", "name": "append", "args": [{"type": "Variable", )"
-                  R"("name": "v"}, {"type": "Number", "value": 1}]})"),
+     formula::statements(
+         {formula::statementCall("append", {formula::var("v"), formula::number(1)})}),
      kAppend},
     {kAppend,
-     statementsOf(R"({"type": "StBuiltin", "name": "remove", "args": [{"type": "String", )"
-                  R"("value": "v"}, {"type": "Number", "value": 1}]})"),
+     formula::statements(
+         {formula::statementCall("remove", {formula::text("v"), formula::number(1)})}),
      "QZ builtin 'remove': first argument must be a variable reference."},
-    {kEscape, replacing(R"(\\a)"), kEscape},
-    {kBackslash, replacing(R"(a\\)"), kBackslash},
+    {kEscape, replacing(R"(\a)"), kEscape},
+    {kBackslash, replacing(R"(a\)"), kBackslash},
     {kRange, replacing("[z-a]"), kRange},
     {kRange, replacing("[[:foo:]]"), "Invalid character class."},
 };
@@ -571,6 +563,16 @@ std::vector<std::string> loadErrorRows(const std::vector<std::string>& guide) {
     return rows;
 }
 
+// A rules file of one JSON graph whose END vertex holds the formula, or no "formula" for "".
+std::string rulesWithFormula(const std::string& formula) {
+    namespace rules = normalizer::testing;
+    if (!formula.empty()) return rules::rulesFile({{"", rules::structuredGraph("JSON", formula)}});
+    return rules::rulesFile({{"", rules::graph({rules::vertex(1, "BEGIN"),
+                                                rules::vertex(2, "FORMAT", R"("value":"JSON")"),
+                                                rules::vertex(3, "END")},
+                                               {{1, {2}}, {2, {3}}}, 1)}});
+}
+
 // Every row of the guide's table of formula load errors, and every further text that a row's cause
 // names, is what the tool prints for a formula of that fault.
 TEST(GuideTest, LoadErrorTableGivesWhatTheToolPrints) {
@@ -584,15 +586,8 @@ TEST(GuideTest, LoadErrorTableGivesWhatTheToolPrints) {
     for (const LoadError& error : kLoadErrors) {
         EXPECT_NE(std::find(rows.begin(), rows.end(), error.row), rows.end())
             << kGuide << " has no row " << error.row;
-        const std::string formula = error.formula.empty() ? "" : R"(, "formula": )" + error.formula;
         const TempFile rules("load_error_rules.json");
-        writeFile(rules.path(),
-                  R"({"_build_info": {"version": "1.0.0", "taxonomy_version": "1.0"}, )"
-                  R"("vertices": [{"id": 1, "token": "BEGIN"}, {"id": 2, "token": "FORMAT", )"
-                  R"("value": "JSON"}, {"id": 3, "token": "END")" +
-                      formula +
-                      R"(}], "adjacency_list": [{"vertex_id": 1, "adjacent_vertices": [2]}, )"
-                      R"({"vertex_id": 2, "adjacent_vertices": [3]}], "root_vertex": 1})");
+        writeFile(rules.path(), rulesWithFormula(error.formula));
         const ToolRun run = runTool({rules.path()});
         const std::string expected = "Terminated due to exception, what(): " + error.printed;
         EXPECT_EQ(run.err.substr(0, expected.size()), expected) << error.formula;

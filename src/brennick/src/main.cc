@@ -162,6 +162,7 @@ void runLineLoop(const CliOptions& options, normalizer::NormalizerRunner& runner
         // Everything made so far goes out before the tool may wait for input.
         outputs.writeOut();
         if (lookAtFrom == 0) {
+            // Large messages hold memory: it goes back unless input comes within the spell.
             const InputWait wait = waitForInput(STDIN_FILENO, &kQuietSpell);
             if (wait != InputWait::TimedOut) return wait == InputWait::Ready;
             // Between two lines (or within one being read): the record and the event are free.
