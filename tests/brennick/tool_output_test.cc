@@ -7,12 +7,14 @@
 #include <limits.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -560,6 +562,42 @@ TEST(ToolStopSignalTest, StopsAToolWaitingForInput) {
         // The tool is waiting in its read now; the producer keeps the pipe open.
         ::kill(tool.pid, signal);
         EXPECT_EQ(waitTool(tool.pid).signal, signal);
+        EXPECT_EQ(readAll(tool.out.read), "");
+        EXPECT_EQ(readAll(tool.err.read), "");
+    }
+}
+
+// How a started tool ended, or nothing when it is still running after the deadline (it is then
+// killed).
+std::optional<ToolEnd> waitToolFor(pid_t pid, std::chrono::seconds deadline) {
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > end) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (WIFSIGNALED(status)) return ToolEnd{-1, WTERMSIG(status)};
+    return ToolEnd{WEXITSTATUS(status), 0};
+}
+
+TEST(ToolStopSignalTest, EndsABenchmarkBetweenTwoRepetitions) {
+    // A count that keeps one message busy for hours. The notice made before the message goes
+    // out; the measurement the signal cuts short gives no line.
+    for (const int signal : {SIGTERM, SIGINT}) {
+        PipedTool tool({"-b", "100000000", rules()});
+        writeText(tool.in.write, "not json\n");
+        // The notice shows the tool in its loop, its handlers installed.
+        EXPECT_EQ(readLine(tool.err.read), kNotice);
+        writeText(tool.in.write, linesOf(messages())[0] + "\n");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ::kill(tool.pid, signal);
+        const std::optional<ToolEnd> end = waitToolFor(tool.pid, std::chrono::seconds(30));
+        ASSERT_TRUE(end) << "the benchmark went on after the signal";
+        EXPECT_EQ(end->signal, signal);
         EXPECT_EQ(readAll(tool.out.read), "");
         EXPECT_EQ(readAll(tool.err.read), "");
     }

@@ -5,8 +5,10 @@
 #include <charconv>
 #include <chrono>
 #include <ios>
+#include <optional>
 #include <stdexcept>
 
+#include "brennick/src/stop_signals.h"
 #include "values/json_writer.h"
 
 namespace zv::siem::brennick {
@@ -73,10 +75,12 @@ void MeasureEpsAspect::onNotNormalized(const Dynamic::Dictionary& message) {
     writeLine(message, nullptr);
 }
 
-uint64_t MeasureEpsAspect::measure(const Dynamic::Dictionary& message) {
+std::optional<uint64_t> MeasureEpsAspect::measure(const Dynamic::Dictionary& message) {
     using Clock = std::chrono::steady_clock;
     uint64_t nanoseconds = 0;
     for (uint64_t i = 0; i < iterations_; ++i) {
+        // A count can keep one message busy for hours: a stop signal ends it between two runs.
+        if (stopSignal() != 0) return std::nullopt;
         // The copy is made and released outside the timed span.
         Dynamic::Dictionary copy = message;
         const Clock::time_point start = Clock::now();
@@ -92,9 +96,11 @@ uint64_t MeasureEpsAspect::measure(const Dynamic::Dictionary& message) {
 
 void MeasureEpsAspect::writeLine(const Dynamic::Dictionary& message,
                                  const Dynamic::Dictionary* event) {
-    const uint64_t eps = measure(message);
+    const std::optional<uint64_t> eps = measure(message);
+    // A measurement cut short by a stop signal gives no line.
+    if (!eps) return;
     line_.assign("{\"eps\":");
-    appendUnsigned(line_, eps);
+    appendUnsigned(line_, *eps);
     line_.append(",\"raw\":");
     utils::writeCompactJson(message, line_);
     if (event != nullptr) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <type_traits>
@@ -89,8 +90,9 @@ class MeasureEpsAspect : public AbstractAspect {
     void onFinish() override {}
 
     // Messages per second: iterations * 10^9 / the summed nanoseconds of the timed runs, truncated;
-    // 0 when the sum is 0 (no iterations, or runs below the clock's resolution).
-    uint64_t measure(const utils::Dynamic::Dictionary& message);
+    // 0 when the sum is 0 (no iterations, or runs below the clock's resolution); none when a stop
+    // signal came before the last run.
+    std::optional<uint64_t> measure(const utils::Dynamic::Dictionary& message);
 
   private:
     void writeLine(const utils::Dynamic::Dictionary& message,
