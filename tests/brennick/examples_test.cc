@@ -8,7 +8,10 @@
 // 0), and for a `-u FILE` argument the file of that name in the folder; the run writes the -u file
 // to a temporary path and compares it. All compare byte for byte. A folder may also hold
 // `make-input`: one line, a shell command run from the repository root, whose standard output is
-// the example's input file exactly.
+// the example's input file exactly. A folder may hold `fields.jsonl`: what each line of its input
+// means, written by hand from the line: one line per input line, in order, either `null` (the line
+// gives no event) or an object of members that the line's event must hold with those values, a
+// member whose value is null being one the event must not hold.
 //
 // The guide shows files verbatim: a line that is only "`examples/PATH`:" followed by a fenced
 // block shows the whole file (a `command` file is shown with "brennick " in front); a line
@@ -44,6 +47,7 @@
 #include "rules_test_support.h"
 #include "tool_run.h"
 #include "values/json_reader.h"
+#include "values/json_writer.h"
 
 namespace zv::siem::brennick::testing {
 namespace {
@@ -63,14 +67,20 @@ std::vector<std::string> linesOf(const std::string& text) {
     return lines;
 }
 
-// The example folders relative to the repository root: "examples" and its subfolders with a
-// command, sorted.
+// The folder of the examples that show the ways out of the guide's first section.
+const std::string kWaysOut = "examples/ways-out";
+
+// The example folders relative to the repository root: "examples", its subfolders with a command
+// and those of examples/ways-out, sorted.
 std::vector<std::string> exampleFolders() {
     std::vector<std::string> folders;
     if (exists("examples/command")) folders.push_back("examples");
-    for (const fs::directory_entry& entry : fs::directory_iterator(sourcePath("examples"))) {
-        const std::string folder = "examples/" + entry.path().filename().string();
-        if (entry.is_directory() && exists(folder + "/command")) folders.push_back(folder);
+    for (const std::string& parent : {std::string("examples"), kWaysOut}) {
+        if (!exists(parent)) continue;
+        for (const fs::directory_entry& entry : fs::directory_iterator(sourcePath(parent))) {
+            const std::string folder = parent + "/" + entry.path().filename().string();
+            if (entry.is_directory() && exists(folder + "/command")) folders.push_back(folder);
+        }
     }
     std::sort(folders.begin(), folders.end());
     return folders;
@@ -137,6 +147,54 @@ TEST_P(ExampleTest, GivesItsExpectedOutputExactly) {
         ASSERT_TRUE(exists(folder + "/" + dumpName)) << folder << " has no " << dumpName;
         EXPECT_EQ(readFile(dump->path()), readFile(sourcePath(folder + "/" + dumpName)));
     }
+}
+
+utils::Dynamic parsedLine(const std::string& line) {
+    utils::Dynamic seed;
+    return utils::parseJson(line.data(), line.size(), seed, false);
+}
+
+std::string compact(const utils::Dynamic& value) {
+    std::string text;
+    utils::writeCompactJson(value, text);
+    return text;
+}
+
+// The events are in the order of their lines, so the lines that give one take them in turn.
+TEST_P(ExampleTest, EventsHoldWhatTheirLinesMean) {
+    const std::string folder = GetParam();
+    if (!exists(folder + "/fields.jsonl")) return;
+    const std::vector<std::string> meanings =
+        linesOf(readFile(sourcePath(folder + "/fields.jsonl")));
+    const std::vector<std::string> inputs =
+        linesOf(readFile(sourcePath(readCommand(folder).input)));
+    const std::vector<std::string> events = linesOf(readFile(sourcePath(folder + "/events.jsonl")));
+    ASSERT_EQ(meanings.size(), inputs.size()) << folder << "/fields.jsonl: one line per input line";
+    size_t next = 0;
+    for (size_t i = 0; i < meanings.size(); ++i) {
+        const std::string where = folder + "/fields.jsonl:" + std::to_string(i + 1);
+        if (meanings[i] == "null") continue;
+        const utils::Dynamic meaning = parsedLine(meanings[i]);
+        ASSERT_EQ(meaning.kind(), utils::Dynamic::DICTIONARY) << where << " is no object";
+        ASSERT_LT(next, events.size()) << where << ": the line gives no event";
+        const utils::Dynamic event = parsedLine(events[next++]);
+        ASSERT_EQ(event.kind(), utils::Dynamic::DICTIONARY) << where;
+        for (const auto& member : meaning.asDictionary()) {
+            const std::string name = member.key.toStdString();
+            const utils::Dynamic* got = event.asDictionary().findValue(member.key);
+            if (member.value.kind() == utils::Dynamic::NIL) {
+                EXPECT_EQ(got, nullptr)
+                    << where << ": the event holds \"" << name << "\":" << compact(*got);
+            } else if (got == nullptr) {
+                ADD_FAILURE() << where << ": the event has no \"" << name << "\"";
+            } else {
+                EXPECT_TRUE(*got == member.value)
+                    << where << ": \"" << name << "\" is " << compact(*got) << ", meant "
+                    << compact(member.value);
+            }
+        }
+    }
+    EXPECT_EQ(next, events.size()) << folder << ": more events than lines meant to give one";
 }
 
 std::string testName(const ::testing::TestParamInfo<std::string>& info) {
@@ -592,6 +650,54 @@ TEST(GuideTest, LoadErrorTableGivesWhatTheToolPrints) {
         const std::string expected = "Terminated due to exception, what(): " + error.printed;
         EXPECT_EQ(run.err.substr(0, expected.size()), expected) << error.formula;
         EXPECT_EQ(run.status, 1) << error.formula;
+    }
+}
+
+// The points of the guide's first section: each line that begins "- " with the lines that
+// continue it, and the guide line it begins on.
+std::vector<std::pair<size_t, std::string>> trapPoints(const std::vector<std::string>& guide) {
+    std::vector<std::pair<size_t, std::string>> points;
+    auto line =
+        std::find(guide.begin(), guide.end(), "## Where a wrong event comes without notice");
+    if (line == guide.end()) return points;
+    for (++line; line != guide.end() && line->rfind("## ", 0) != 0; ++line) {
+        if (line->rfind("- ", 0) == 0) {
+            points.emplace_back(line - guide.begin() + 1, *line);
+        } else if (!points.empty() && line->rfind("  ", 0) == 0) {
+            points.back().second += " " + *line;
+        }
+    }
+    return points;
+}
+
+// Every point of the first section names the examples under examples/ways-out that show its way
+// out working on the lines it is meant for, each with the meaning of its lines, or says it has
+// "No way out"; and every such example is named by a point.
+TEST(GuideTest, EveryWayOutOfTheFirstSectionIsAnExampleWithItsLinesMeaning) {
+    static const RE2 named(R"(`(examples/ways-out/[a-z0-9-]+)/?`)");
+    const std::vector<std::pair<size_t, std::string>> points =
+        trapPoints(linesOf(readFile(sourcePath(kGuide))));
+    ASSERT_FALSE(points.empty()) << kGuide << " has no points in its first section";
+    std::set<std::string> shown;
+    for (const auto& [line, point] : points) {
+        const std::string where = kGuide + ":" + std::to_string(line);
+        re2::StringPiece rest(point);
+        std::string folder;
+        int examples = 0;
+        while (RE2::FindAndConsume(&rest, named, &folder)) {
+            ++examples;
+            shown.insert(folder);
+            EXPECT_TRUE(exists(folder + "/command")) << where << ": " << folder << " is no example";
+            EXPECT_TRUE(exists(folder + "/fields.jsonl"))
+                << where << ": " << folder << " has no fields.jsonl";
+        }
+        EXPECT_TRUE(examples > 0 || point.find("No way out") != std::string::npos)
+            << where << " names no example of its way out";
+    }
+    for (const std::string& folder : exampleFolders()) {
+        if (folder.rfind(kWaysOut + "/", 0) == 0) {
+            EXPECT_TRUE(shown.count(folder)) << "no point of the first section names " << folder;
+        }
     }
 }
 
