@@ -570,6 +570,15 @@ const LoadError kLoadErrors[] = {
      kReason + "'lvalue' property must be non-empty string."},
     {kReason + "node has inacceptable type: ", assigning(R"({"type": "List", "value": [5]})"),
      kReason + "node has inacceptable type: 5"},
+    // A scalar in place of a node is named, and no node follows: the text ends with an empty line.
+    {kReason + "node has inacceptable type: ",
+     switching(R"({"case_cond": {"type": "Number", "value": 1}, "case_body": 0})"),
+     kReason + "node has inacceptable type: 0, expected type is Json Dictionary. Corresponding AST "
+               "node:\n\n"},
+    {kReason + "node has inacceptable type: ",
+     assigning(formula::call("upper", {formula::quote("a")})),
+     kReason + "node has inacceptable type: a, expected type is Json Dictionary. Corresponding AST "
+               "node:\n\n"},
     {kCaseBody, switching(R"({"case_cond": {"type": "Number", "value": 1}})"), kCaseBody},
     {kCaseBody, switching("5"), kCaseBody},
     {kCaseBody, switching(R"({"case_body": )" + kEmpty + "}"),
