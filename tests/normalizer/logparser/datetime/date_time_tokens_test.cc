@@ -288,12 +288,20 @@ TEST(DateTimeTokens, SyslogYearCompletionAroundTheNewYear) {
         {newYearNoon, "2030-06-01T00:00:00Z", "Mar 12 10:11:12", "2020-03-12T10:11:12Z"},
         {newYearNoon, "1970-01-01T00:00:00Z", "Mar 12 10:11:12", "1970-03-12T10:11:12Z"},
         {newYearNoon, "2018", "Mar 12 10:11:12", "2020-03-12T10:11:12Z"},
+        // A sender's clock ahead across the New Year: its January 1 takes the receive year before
+        // it, on the day it comes and later.
+        {utcSeconds(2023, 12, 30, 23, 0, 1), "2023-12-30T23:00:00Z", "Jan  1 00:00:00",
+         "2023-01-01T00:00:00Z"},
+        {utcSeconds(2026, 12, 15), "2023-12-30T23:00:00Z", "Jan  1 00:00:00",
+         "2023-01-01T00:00:00Z"},
         // February 29: kept in a leap year when the receive year has none; in a common year the
         // builder falls back to February 1, and the receive year then applies to that date.
         {utcSeconds(2020, 6, 1), "2019-01-01", "Feb 29 10:00:00", "2020-02-29T10:00:00Z"},
         {utcSeconds(2021, 6, 1), "2020-01-01", "Feb 29 10:00:00", "2020-02-01T00:00:00Z"},
         {utcSeconds(2020, 6, 1), "2016-01-01", "Feb 29 10:00:00", "2016-02-29T10:00:00Z"},
         {utcSeconds(2021, 6, 1), "2019-01-01", "Feb 29 10:00:00", "2019-02-01T00:00:00Z"},
+        {utcSeconds(2026, 12, 15), "2024-06-01T00:00:00Z", "Feb 29 10:00:00",
+         "2024-02-01T00:00:00Z"},
         // A shift over the end of February counts the February of the clock's year: a day early
         // in a leap receive year read in a common year; onto February 29 of a leap clock's year,
         // which a common receive year lacks, so the date stays in the clock's year.
@@ -301,6 +309,13 @@ TEST(DateTimeTokens, SyslogYearCompletionAroundTheNewYear) {
          "2024-02-28T21:00:00Z", "{\"time_zone\":10800}"},
         {utcSeconds(2028, 6, 15), "2025-03-01T00:00:05Z", "Mar  1 00:00:00",
          "2028-02-29T21:00:00Z", "{\"time_zone\":10800}"},
+        {utcSeconds(2028, 3, 1), "2026-03-01T00:00:05Z", "Mar  1 00:30:00",
+         "2028-02-29T23:30:00Z", "{\"time_zone\":3600}"},
+        // A time delta over the end of February does the same.
+        {utcSeconds(2026, 12, 15), "2024-02-29T12:00:05Z", "Feb 27 12:00:00",
+         "2024-03-01T12:00:00Z", "{\"time_delta\":172800}"},
+        {utcSeconds(2028, 3, 1), "2026-03-01T12:00:05Z", "Feb 27 12:00:00",
+         "2028-02-29T12:00:00Z", "{\"time_delta\":172800}"},
         // A day that no year has: the first of the month in the receive year.
         {newYearNoon, "2015-06-01T00:00:00Z", "Apr 31 10:00:00", "2015-04-01T00:00:00Z"},
         // The text's own zone with the receive year.
