@@ -5,7 +5,8 @@
 #   pipepart   parallel --pipepart --block -1 -a INPUT, each process writing its own files
 #   grouped    the same, all events on parallel's standard output
 #   pipe       parallel --pipe (1 MB blocks, one process per block) < INPUT, only when WAYS
-#              names it: slower than one process, 2 to 14 times in the README's rounds
+#              names it: slower than one process, 2 to 14 times in the rounds of
+#              docs/performance.md
 # Usage: bash scripts/recipes/parallel.sh [INPUT RULES]
 #   Without arguments INPUT is a million lines made by repeating examples/sshd.log, and RULES
 #   examples/rules.json. CORES (default: the first two of the cores this script may run on, so

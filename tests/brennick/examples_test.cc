@@ -24,8 +24,8 @@
 // writes it ("key":value), which a line of the file holds, or `no "key"`, which none holds. Every
 // builtin and every plugin is called by some example's rules. Each row of the guide's table of
 // formula load errors, and each further error text that a row's cause names, is what the tool
-// prints for a formula of that fault (one formula a text, below). Every link to a heading of the
-// guide, in the guide or in the README, leads to one.
+// prints for a formula of that fault (one formula a text, below). Every link of the README and of
+// docs/ leads to a heading or to a file or folder that exists.
 #include <gtest/gtest.h>
 #include <re2/re2.h>
 #include <sys/wait.h>
@@ -34,6 +34,7 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -737,23 +738,54 @@ std::set<std::string> headingAnchors(const std::vector<std::string>& lines) {
     return anchors;
 }
 
-// Every link to a heading of the guide, from the guide itself and from the README, leads to one.
-TEST(GuideTest, EveryLinkToAHeadingLeadsToOne) {
-    static const RE2 link(R"(\]\(((?:docs/rules\.md)?)#([^)]+)\))");
-    const std::set<std::string> anchors = headingAnchors(linesOf(readFile(sourcePath(kGuide))));
-    ASSERT_TRUE(anchors.count("where-a-wrong-event-comes-without-notice"));
-    for (const std::string& document : {kGuide, std::string("README.md")}) {
-        const std::set<std::string> own =
-            document == kGuide ? anchors : headingAnchors(linesOf(readFile(sourcePath(document))));
+// The documents whose links are checked: the README and the markdown files of docs/.
+std::vector<std::string> markdownDocuments() {
+    std::vector<std::string> documents;
+    for (const fs::directory_entry& entry : fs::directory_iterator(sourcePath("docs"))) {
+        if (entry.path().extension() == ".md") {
+            documents.push_back("docs/" + entry.path().filename().string());
+        }
+    }
+    std::sort(documents.begin(), documents.end());
+    documents.insert(documents.begin(), "README.md");
+    return documents;
+}
+
+// Every link of the README and of docs/ leads somewhere: a link to a heading, of its own document
+// or of another, to a heading there; a relative link to a file or folder, to one in the
+// repository. Links with a scheme (https:, mailto:) are not followed.
+TEST(GuideTest, EveryLinkLeadsToAHeadingOrAFile) {
+    static const RE2 link(R"(\]\(([^)#]*)(?:#([^)]*))?\))");
+    static const RE2 scheme(R"([a-z]+:.*)");
+    const std::vector<std::string> documents = markdownDocuments();
+    ASSERT_TRUE(std::count(documents.begin(), documents.end(), kGuide)) << kGuide;
+    std::map<std::string, std::set<std::string>> anchors;  // of each linked document
+    const auto headingsOf = [&](const std::string& document) -> const std::set<std::string>& {
+        if (!anchors.count(document)) {
+            anchors[document] = headingAnchors(linesOf(readFile(sourcePath(document))));
+        }
+        return anchors[document];
+    };
+    ASSERT_TRUE(headingsOf(kGuide).count("where-a-wrong-event-comes-without-notice"));
+    for (const std::string& document : documents) {
         const std::string text = readFile(sourcePath(document));
         re2::StringPiece rest(text);
         std::string target;
         std::string anchor;
         while (RE2::FindAndConsume(&rest, link, &target, &anchor)) {
-            const std::set<std::string>& headings = target.empty() ? own : anchors;
-            EXPECT_TRUE(headings.count(anchor))
-                << document << " links to #" << anchor << (target.empty() ? "" : " of " + target)
-                << ", which no heading gives";
+            if (RE2::FullMatch(target, scheme)) continue;
+            const std::string where =
+                document + " links to " + target + (anchor.empty() ? "" : "#" + anchor);
+            const std::string file =
+                target.empty()
+                    ? document
+                    : (fs::path(document).parent_path() / target).lexically_normal().string();
+            if (file.rfind("..", 0) == 0 || !exists(file)) {
+                ADD_FAILURE() << where << ", which is no file or folder of the repository";
+            } else if (!anchor.empty()) {
+                EXPECT_TRUE(fs::path(file).extension() == ".md" && headingsOf(file).count(anchor))
+                    << where << ", which no heading gives";
+            }
         }
     }
 }
