@@ -7,7 +7,6 @@
 #include <limits.h>
 #include <poll.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -565,23 +564,6 @@ TEST(ToolStopSignalTest, StopsAToolWaitingForInput) {
         EXPECT_EQ(readAll(tool.out.read), "");
         EXPECT_EQ(readAll(tool.err.read), "");
     }
-}
-
-// How a started tool ended, or nothing when it is still running after the deadline (it is then
-// killed).
-std::optional<ToolEnd> waitToolFor(pid_t pid, std::chrono::seconds deadline) {
-    const auto end = std::chrono::steady_clock::now() + deadline;
-    int status = 0;
-    while (::waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > end) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            return std::nullopt;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (WIFSIGNALED(status)) return ToolEnd{-1, WTERMSIG(status)};
-    return ToolEnd{WEXITSTATUS(status), 0};
 }
 
 TEST(ToolStopSignalTest, EndsABenchmarkBetweenTwoRepetitions) {

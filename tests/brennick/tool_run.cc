@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <thread>
 
 extern char** environ;
 
@@ -103,14 +105,36 @@ pid_t startTool(const ToolSetup& setup) {
     ::_exit(127);
 }
 
-ToolEnd waitTool(pid_t pid) {
-    int waitStatus = 0;
-    while (::waitpid(pid, &waitStatus, 0) < 0 && errno == EINTR) {
-    }
+namespace {
+
+ToolEnd endOf(int waitStatus) {
     ToolEnd end;
     if (WIFEXITED(waitStatus)) end.status = WEXITSTATUS(waitStatus);
     if (WIFSIGNALED(waitStatus)) end.signal = WTERMSIG(waitStatus);
     return end;
+}
+
+}  // namespace
+
+ToolEnd waitTool(pid_t pid) {
+    int waitStatus = 0;
+    while (::waitpid(pid, &waitStatus, 0) < 0 && errno == EINTR) {
+    }
+    return endOf(waitStatus);
+}
+
+std::optional<ToolEnd> waitToolFor(pid_t pid, std::chrono::seconds deadline) {
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    int waitStatus = 0;
+    while (::waitpid(pid, &waitStatus, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > end) {
+            ::kill(pid, SIGKILL);
+            waitTool(pid);
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return endOf(waitStatus);
 }
 
 }  // namespace zv::siem::brennick::testing

@@ -6,6 +6,8 @@
 #include <sys/resource.h>
 #include <sys/types.h>
 
+#include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,6 +49,8 @@ struct ToolEnd {
     int signal = 0;
 };
 ToolEnd waitTool(pid_t pid);
+// The same, or nothing when the tool is still running after the deadline; it is then killed.
+std::optional<ToolEnd> waitToolFor(pid_t pid, std::chrono::seconds deadline);
 
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& contents);
