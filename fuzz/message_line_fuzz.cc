@@ -352,8 +352,11 @@ void runOnce(const brennick::CliOptions& options, Runners& runners, int outputFd
     if (options.mode == brennick::RunMode::Normal) {
         brennick::addAspect(aspects, brennick::PrintAllNormalizedMsgsAspect(standardOutput));
     } else if (options.mode == brennick::RunMode::Benchmark) {
-        brennick::addAspect(aspects,
-                            brennick::MeasureEpsAspect(runner, options.iterations, standardOutput));
+        brennick::addAspect(
+            aspects, brennick::MeasureEpsAspect(runner, options.iterations, standardOutput, [&] {
+                standardOutput.writeOut();
+                if (notNormalizedFile) notNormalizedFile->writeOut();
+            }));
     }
     handLines(runner, aspects, standardOutput, notNormalizedFile.get());
     brennick::notifyAspectsFinish(aspects);

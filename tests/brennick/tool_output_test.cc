@@ -12,6 +12,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <set>
@@ -583,6 +584,76 @@ TEST(ToolStopSignalTest, EndsABenchmarkBetweenTwoRepetitions) {
         EXPECT_EQ(readAll(tool.out.read), "");
         EXPECT_EQ(readAll(tool.err.read), "");
     }
+}
+
+TEST(ToolStopSignalTest, ASecondSignalOfEitherKindEndsARunBlockedOnAFullPipe) {
+    // Nobody reads the output after its first line: the pipe fills and the tool blocks in a
+    // write. The first signal leaves it waiting to write what it gathered; a second one of the
+    // other kind ends it, by that second signal, in normal and benchmark runs alike.
+    const TempFile inTemp("in");
+    writeFile(inTemp.path(), repeated(messages(), 2000));
+    const std::vector<std::string> normal = {rules()};
+    const std::vector<std::string> benchmark = {"-b", "1", rules()};
+    for (const std::vector<std::string>* args : {&normal, &benchmark}) {
+        for (const auto& [first, second] : {std::pair{SIGINT, SIGTERM}, {SIGTERM, SIGINT}}) {
+            SCOPED_TRACE((args == &normal ? "normal run, " : "benchmark, ") +
+                         std::string(strsignal(first)) + " then " + strsignal(second));
+            Pipe out;
+            ToolSetup setup;
+            setup.args = *args;
+            setup.in = openPath(inTemp.path(), O_RDONLY);
+            setup.out = out.write;
+            const pid_t pid = startTool(setup);
+            ::close(setup.in);
+            out.closeWrite();
+            readLine(out.read);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            ::kill(pid, first);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            ::kill(pid, second);
+            const std::optional<ToolEnd> end = waitToolFor(pid, std::chrono::seconds(30));
+            ASSERT_TRUE(end) << "the tool stayed blocked after the second signal";
+            EXPECT_EQ(end->signal, second);
+        }
+    }
+}
+
+TEST(ToolBenchmarkTest, EachLineGoesOutAsSoonAsItsMessageIsMeasured) {
+    // Five messages from a file, all in the tool's first read: the first is measured in moments,
+    // each of the others, of 5,000 members, would take many minutes. The first line goes out
+    // while the second message is measured, and so does the second message's not-normalized
+    // record, made before its measurement. SIGHUP, which ends the tool at once, leaves both.
+    const TempFile inTemp("in");
+    const TempFile dumpTemp("dump.jsonl");
+    const std::vector<std::string> lines = linesOf(messages());
+    const std::string notNormalized = withMembers(lines[6], 5000);
+    writeFile(inTemp.path(),
+              "{}\n" + notNormalized + "\n" + repeated(withMembers(lines[0], 5000) + "\n", 3));
+    Pipe out;
+    ToolSetup setup;
+    setup.args = {"-b", "1000000", "-u", dumpTemp.path(), rules()};
+    setup.in = openPath(inTemp.path(), O_RDONLY);
+    setup.out = out.write;
+    const pid_t pid = startTool(setup);
+    ::close(setup.in);
+    out.closeWrite();
+    pollfd ready{out.read, POLLIN, 0};
+    ASSERT_EQ(::poll(&ready, 1, 60000), 1) << "no line came within a minute";
+    const TempFile aloneTemp("alone.jsonl");
+    runTool({"-u", aloneTemp.path(), rules()}, notNormalized + "\n");
+    const std::string records = "{}\n" + readFile(aloneTemp.path());
+    for (int wait = 0; wait < 600 && readFile(dumpTemp.path()) != records; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ::kill(pid, SIGHUP);
+    const std::optional<ToolEnd> end = waitToolFor(pid, std::chrono::seconds(30));
+    ASSERT_TRUE(end);
+    EXPECT_EQ(end->signal, SIGHUP);
+    const std::string got = readAll(out.read);
+    const size_t rate = got.find(',');
+    ASSERT_NE(rate, std::string::npos) << got;
+    EXPECT_EQ(got.substr(0, 7) + "N" + got.substr(rate), "{\"eps\":N,\"raw\":{}}\n");
+    EXPECT_EQ(readFile(dumpTemp.path()), records);
 }
 
 // What a run writes with standard output and standard error on one file, as `2>&1` would give.

@@ -96,6 +96,7 @@ std::optional<uint64_t> MeasureEpsAspect::measure(const Dynamic::Dictionary& mes
 
 void MeasureEpsAspect::writeLine(const Dynamic::Dictionary& message,
                                  const Dynamic::Dictionary* event) {
+    writeOut_();
     const std::optional<uint64_t> eps = measure(message);
     // A measurement cut short by a stop signal gives no line.
     if (!eps) return;
@@ -110,6 +111,7 @@ void MeasureEpsAspect::writeLine(const Dynamic::Dictionary& message,
     line_.append("}\n");
     out_->append(line_);
     out_->commit();
+    writeOut_();
 }
 
 void notifyAspectsNormalized(AspectList& list, const Dynamic::Dictionary& message,

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -78,11 +79,13 @@ class DumpNotNormalizedMsgsAspect : public AbstractAspect {
 
 // Normalizes every message `iterations` more times on fresh copies, timing only the runner, and
 // writes {"eps":E,"raw":message,"normalized":event} (the last member for normalized messages
-// only) as one line.
+// only) as one line. A measurement can take minutes, so `writeOut` is called before it, to hand
+// on what the message gave the other outputs, and after its line, which then goes out at once.
 class MeasureEpsAspect : public AbstractAspect {
   public:
-    MeasureEpsAspect(normalizer::NormalizerRunner& runner, uint64_t iterations, OutputBuffer& out)
-        : runner_(&runner), iterations_(iterations), out_(&out) {}
+    MeasureEpsAspect(normalizer::NormalizerRunner& runner, uint64_t iterations, OutputBuffer& out,
+                     std::function<void()> writeOut)
+        : runner_(&runner), iterations_(iterations), out_(&out), writeOut_(std::move(writeOut)) {}
 
     void onNormalized(const utils::Dynamic::Dictionary& message,
                       const utils::Dynamic::Dictionary& event) override;
@@ -101,6 +104,7 @@ class MeasureEpsAspect : public AbstractAspect {
     normalizer::NormalizerRunner* runner_;
     uint64_t iterations_;
     OutputBuffer* out_;
+    std::function<void()> writeOut_;
     std::string line_;  // reused for every benchmark line
 };
 

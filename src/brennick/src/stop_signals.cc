@@ -15,6 +15,12 @@ using detail::receivedStopSignal;
 
 void onStopSignal(int signal) {
     if (receivedStopSignal == 0) receivedStopSignal = signal;
+    // Both signals get their default action back, not only the one received: a supervisor's
+    // SIGTERM after a user's SIGINT ends a run blocked in a write as surely as a second SIGINT.
+    struct sigaction fallback = {};
+    fallback.sa_handler = SIG_DFL;
+    sigaction(SIGTERM, &fallback, nullptr);
+    sigaction(SIGINT, &fallback, nullptr);
 }
 
 sigset_t stopSignals() {
@@ -31,8 +37,9 @@ void installStopSignalHandlers() {
     struct sigaction action = {};
     action.sa_handler = onStopSignal;
     action.sa_mask = stopSignals();
-    // No SA_RESTART: a blocking read or write returns, and the caller looks at the record.
-    action.sa_flags = SA_RESETHAND;
+    // No SA_RESTART: a blocking read or write returns, and the caller looks at the record. The
+    // handler gives both signals their default action back itself.
+    action.sa_flags = 0;
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
 }

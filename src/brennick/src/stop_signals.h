@@ -1,8 +1,9 @@
 // Stop signals: SIGTERM and SIGINT end the line loop between two lines instead of ending the
 // process in the middle of one, so that no line is left half-written. The handler only records
-// the signal and gives the default action back, so a second signal ends the process at once. The
-// loop asks stopSignal() between lines and waits for input through waitForInput(), which a stop
-// signal interrupts with no gap between testing the record and blocking. One thread.
+// the signal and gives both signals their default action back, so a second signal of either kind
+// ends the process at once. The loop asks stopSignal() between lines and waits for input through
+// waitForInput(), which a stop signal interrupts with no gap between testing the record and
+// blocking. One thread.
 #pragma once
 
 #include <csignal>
