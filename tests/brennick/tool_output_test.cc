@@ -1,7 +1,7 @@
 // The executable's output under hard conditions: descriptors that would block, closed standard
 // descriptors, writes that fail, a not-normalized file that is one of the tool's own files, stop
-// signals, a producer waiting for each answer, notices and events sharing one descriptor, and
-// several processes writing into one pipe.
+// signals, benchmark lines that take long to make, a producer waiting for each answer, notices and
+// events sharing one descriptor, and several processes writing into one pipe.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <limits.h>
