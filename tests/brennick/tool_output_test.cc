@@ -638,11 +638,13 @@ TEST(ToolBenchmarkTest, EachLineGoesOutAsSoonAsItsMessageIsMeasured) {
     ::close(setup.in);
     out.closeWrite();
     pollfd ready{out.read, POLLIN, 0};
-    ASSERT_EQ(::poll(&ready, 1, 60000), 1) << "no line came within a minute";
+    const bool lineCame = ::poll(&ready, 1, 60000) == 1;
+    EXPECT_TRUE(lineCame) << "no line came within a minute";
     const TempFile aloneTemp("alone.jsonl");
     runTool({"-u", aloneTemp.path(), rules()}, notNormalized + "\n");
     const std::string records = "{}\n" + readFile(aloneTemp.path());
-    for (int wait = 0; wait < 600 && readFile(dumpTemp.path()) != records; ++wait) {
+    // Without its first line the tool is not waited for, but ended all the same.
+    for (int wait = 0; lineCame && wait < 600 && readFile(dumpTemp.path()) != records; ++wait) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     ::kill(pid, SIGHUP);

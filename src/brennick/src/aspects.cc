@@ -96,6 +96,8 @@ std::optional<uint64_t> MeasureEpsAspect::measure(const Dynamic::Dictionary& mes
 
 void MeasureEpsAspect::writeLine(const Dynamic::Dictionary& message,
                                  const Dynamic::Dictionary* event) {
+    // Everything gathered goes out before a measurement, which can take minutes: the line of the
+    // message before and what this message gave the other outputs.
     writeOut_();
     const std::optional<uint64_t> eps = measure(message);
     // A measurement cut short by a stop signal gives no line.
@@ -111,7 +113,6 @@ void MeasureEpsAspect::writeLine(const Dynamic::Dictionary& message,
     line_.append("}\n");
     out_->append(line_);
     out_->commit();
-    writeOut_();
 }
 
 void notifyAspectsNormalized(AspectList& list, const Dynamic::Dictionary& message,

@@ -79,8 +79,8 @@ class DumpNotNormalizedMsgsAspect : public AbstractAspect {
 
 // Normalizes every message `iterations` more times on fresh copies, timing only the runner, and
 // writes {"eps":E,"raw":message,"normalized":event} (the last member for normalized messages
-// only) as one line. A measurement can take minutes, so `writeOut` is called before it, to hand
-// on what the message gave the other outputs, and after its line, which then goes out at once.
+// only) as one line. A measurement can take minutes, so `writeOut` is called before each one, to
+// hand on the line before it and what the message gave the other outputs.
 class MeasureEpsAspect : public AbstractAspect {
   public:
     MeasureEpsAspect(normalizer::NormalizerRunner& runner, uint64_t iterations, OutputBuffer& out,
