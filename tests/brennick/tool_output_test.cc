@@ -7,6 +7,7 @@
 #include <limits.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -19,6 +20,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tool_run.h"
@@ -419,9 +421,10 @@ TEST(ToolStopSignalTest, EndsByTheSignalLeavingOnlyWholeLines) {
 
 // A tool reading a pipe that its producer keeps open, as a service would run it.
 struct PipedTool {
-    explicit PipedTool(const std::vector<std::string>& args) {
+    explicit PipedTool(const std::vector<std::string>& args, std::vector<int> ignoredSignals = {}) {
         ToolSetup setup;
         setup.args = args;
+        setup.ignoredSignals = std::move(ignoredSignals);
         setup.in = in.read;
         setup.out = out.write;
         setup.err = err.write;
@@ -618,11 +621,123 @@ TEST(ToolStopSignalTest, ASecondSignalOfEitherKindEndsARunBlockedOnAFullPipe) {
     }
 }
 
-TEST(ToolBenchmarkTest, EachLineGoesOutAsSoonAsItsMessageIsMeasured) {
-    // Five messages from a file, all in the tool's first read: the first is measured in moments,
-    // each of the others, of 5,000 members, would take many minutes. The first line goes out
-    // while the second message is measured, and so does the second message's not-normalized
-    // record, made before its measurement. SIGHUP, which ends the tool at once, leaves both.
+TEST(ToolStopSignalTest, ASignalIgnoredAtStartStaysIgnored) {
+    // A shell starts a background job with SIGINT ignored, so that a Ctrl-C meant for the
+    // foreground passes it by. Such a signal leaves the tool going, also once the other one has
+    // come; the other one ends it as ever.
+    const TempFile inTemp("in");
+    writeFile(inTemp.path(), repeated(messages(), 2000));
+    const std::vector<std::string> lines = linesOf(messages());
+    const std::vector<std::string> eventLines = linesOf(events());
+    for (const auto& [ignored, stop] : {std::pair{SIGINT, SIGTERM}, {SIGTERM, SIGINT}}) {
+        SCOPED_TRACE(std::string(strsignal(ignored)) + " ignored");
+        {
+            // Waiting for input, the tool takes the ignored signal and answers the next line.
+            PipedTool tool({rules()}, {ignored});
+            writeText(tool.in.write, lines[0] + "\n");
+            EXPECT_EQ(readLine(tool.out.read), eventLines[0] + "\n");
+            ::kill(tool.pid, ignored);
+            writeText(tool.in.write, lines[1] + "\n");
+            EXPECT_EQ(readLine(tool.out.read), eventLines[1] + "\n");
+            ::kill(tool.pid, stop);
+            const std::optional<ToolEnd> end = waitToolFor(tool.pid, std::chrono::seconds(30));
+            ASSERT_TRUE(end) << "the other signal did not end the tool";
+            EXPECT_EQ(end->signal, stop);
+        }
+        // Blocked on a full pipe after the stop signal, the tool takes the ignored one too, and
+        // ends by the first once what it gathered is read.
+        Pipe out;
+        ToolSetup setup;
+        setup.args = {rules()};
+        setup.in = openPath(inTemp.path(), O_RDONLY);
+        setup.out = out.write;
+        setup.ignoredSignals = {ignored};
+        const pid_t pid = startTool(setup);
+        ::close(setup.in);
+        out.closeWrite();
+        const std::string first = readLine(out.read);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ::kill(pid, stop);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ::kill(pid, ignored);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        int waitStatus = 0;
+        EXPECT_EQ(::waitpid(pid, &waitStatus, WNOHANG), 0) << "the ignored signal ended the tool";
+        expectWholeLinesPrefix(first + readAll(out.read), repeated(events(), 2000));
+        const std::optional<ToolEnd> end = waitToolFor(pid, std::chrono::seconds(30));
+        ASSERT_TRUE(end);
+        EXPECT_EQ(end->signal, stop);
+    }
+}
+
+// Rules whose every line takes long to normalize: a date, then a REST that the formula runs
+// "replace" over `replaces` times; a line with "skip" after its date is not normalized.
+std::string slowRules(int replaces) {
+    const std::string replace =
+        R"({"type":"StAssign","lvalue":"$t","rvalue":{"type":"Builtin","name":"replace","args":[)"
+        R"({"type":"Variable","name":"$text"},{"type":"String","value":"q"},)"
+        R"({"type":"String","value":"?"},{"type":"Number","value":0}]}})";
+    std::string statements = replace;
+    for (int i = 1; i < replaces; ++i) statements += "," + replace;
+    const auto end = [&](int id, const std::string& last) {
+        return R"({"id":)" + std::to_string(id) +
+               R"(,"token":"END","formula":{"type":"StatementList","substatements":[)" +
+               statements + last + "]}}";
+    };
+    return R"({"_build_info":{"version":"1.0.0","taxonomy_version":"1.0"},"vertices":[)"
+           R"({"id":1,"token":"BEGIN"},{"id":2,"token":"FORMAT","value":"TEXT"},)"
+           R"({"id":3,"token":"DATETIME_ISO8601","reference":"time"},)"
+           R"({"id":4,"token":"WORD","value":"skip"},)"
+           R"({"id":5,"token":"REST","reference":"$text"},)" +
+           end(6, "") + R"(,{"id":7,"token":"REST","reference":"$text"},)" +
+           end(8, R"(,{"type":"StUnknown"})") +
+           R"(],"adjacency_list":[{"vertex_id":1,"adjacent_vertices":[2]},)"
+           R"({"vertex_id":2,"adjacent_vertices":[3]},{"vertex_id":3,"adjacent_vertices":[4,5]},)"
+           R"({"vertex_id":4,"adjacent_vertices":[7]},{"vertex_id":5,"adjacent_vertices":[6]},)"
+           R"({"vertex_id":7,"adjacent_vertices":[8]}],"root_vertex":1})";
+}
+
+TEST(ToolBenchmarkTest, TheLineOfALongMeasurementGoesOutBeforeTheNextMessageIsNormalized) {
+    // Raw lines from a file, all in the tool's first read, each normalized in about a second
+    // here (under the sanitizers several). The first line goes out as soon as its message is
+    // measured, before the second message is normalized: the second's not-normalized record,
+    // made after that normalization, is not out yet when the line is. SIGHUP, which ends the
+    // tool at once, keeps the line.
+    const TempFile rulesTemp("rules.json");
+    writeFile(rulesTemp.path(), slowRules(100));
+    const std::string text(30000, 'a');
+    const TempFile inTemp("in");
+    writeFile(inTemp.path(), "2026-12-15T10:00:00Z " + text + "\n2026-12-15T10:00:01Z skip " +
+                                 text + "\n2026-12-15T10:00:02Z " + text + "\n");
+    const TempFile dumpTemp("dump.jsonl");
+    Pipe out;
+    ToolSetup setup;
+    setup.args = {"-r", "--mime", "TEXT", "-b", "1", "-u", dumpTemp.path(), rulesTemp.path()};
+    setup.in = openPath(inTemp.path(), O_RDONLY);
+    setup.out = out.write;
+    const pid_t pid = startTool(setup);
+    ::close(setup.in);
+    out.closeWrite();
+    const std::string first = readLine(out.read);
+    const std::string recordsThen = readFile(dumpTemp.path());
+    ::kill(pid, SIGHUP);
+    const std::optional<ToolEnd> end = waitToolFor(pid, std::chrono::seconds(30));
+    ASSERT_TRUE(end);
+    EXPECT_EQ(end->signal, SIGHUP);
+    EXPECT_TRUE(recordsThen.empty()) << "the second message's record came with the first line";
+    const std::string got = first + readAll(out.read);
+    EXPECT_EQ(got.rfind("{\"eps\":", 0), 0u) << got.substr(0, 100);
+    EXPECT_NE(got.find(",\"normalized\":{"), std::string::npos);
+    EXPECT_NE(got.find("\"time\":\"2026-12-15T10:00:00Z\""), std::string::npos);
+    EXPECT_EQ(got.find('\n'), got.size() - 1) << "not exactly one whole line";
+}
+
+TEST(ToolBenchmarkTest, WhatCameBeforeGoesOutDuringALongMeasurement) {
+    // Five messages from a file, all in the tool's first read: the first is measured in a second
+    // or so, each of the others, of 5,000 members, would take many minutes. The first line goes
+    // out, and within a tenth of a second of the second message's measurement so does that
+    // message's not-normalized record, made before it. SIGHUP, which ends the tool at once,
+    // leaves both.
     const TempFile inTemp("in");
     const TempFile dumpTemp("dump.jsonl");
     const std::vector<std::string> lines = linesOf(messages());

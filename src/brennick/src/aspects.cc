@@ -23,6 +23,12 @@ void appendUnsigned(std::string& out, uint64_t value) {
     out.append(digits, result.ptr);
 }
 
+// Messages per second of `iterations` runs that took `nanoseconds` in all.
+uint64_t rate(uint64_t iterations, uint64_t nanoseconds) {
+    // Without a measured time the rate has no value: 0 stands in for it.
+    return nanoseconds == 0 ? 0 : iterations * 1000000000 / nanoseconds;
+}
+
 }  // namespace
 
 void PrintAllNormalizedMsgsAspect::onNormalized(const Dynamic::Dictionary&,
@@ -76,34 +82,43 @@ void MeasureEpsAspect::onNotNormalized(const Dynamic::Dictionary& message) {
 }
 
 std::optional<uint64_t> MeasureEpsAspect::measure(const Dynamic::Dictionary& message) {
-    using Clock = std::chrono::steady_clock;
+    const std::optional<uint64_t> nanoseconds = timeRuns(message);
+    if (!nanoseconds) return std::nullopt;
+    return rate(iterations_, *nanoseconds);
+}
+
+std::optional<uint64_t> MeasureEpsAspect::timeRuns(const Dynamic::Dictionary& message) {
     uint64_t nanoseconds = 0;
+    Clock::time_point stop = Clock::now();  // of the run before, at first the start
     for (uint64_t i = 0; i < iterations_; ++i) {
         // A count can keep one message busy for hours: a stop signal ends it between two runs.
         if (stopSignal() != 0) return std::nullopt;
+        // What earlier lines and this message gave goes out on the way through a long measurement.
+        writeOutIfDue(stop);
         // The copy is made and released outside the timed span.
         Dynamic::Dictionary copy = message;
         const Clock::time_point start = Clock::now();
         runner_->normalize(copy);
-        const Clock::time_point stop = Clock::now();
+        stop = Clock::now();
         nanoseconds += static_cast<uint64_t>(
             std::chrono::duration_cast<std::chrono::nanoseconds>(stop - start).count());
     }
-    // Without a measured time the rate has no value: 0 stands in for it.
-    if (nanoseconds == 0) return 0;
-    return iterations_ * 1000000000 / nanoseconds;
+    return nanoseconds;
+}
+
+void MeasureEpsAspect::writeOutIfDue(Clock::time_point now, bool due) {
+    if (!due && now - lastWriteOut_ < kWriteOutSpell) return;
+    writeOut_();
+    lastWriteOut_ = now;
 }
 
 void MeasureEpsAspect::writeLine(const Dynamic::Dictionary& message,
                                  const Dynamic::Dictionary* event) {
-    // Everything gathered goes out before a measurement, which can take minutes: the line of the
-    // message before and what this message gave the other outputs.
-    writeOut_();
-    const std::optional<uint64_t> eps = measure(message);
+    const std::optional<uint64_t> nanoseconds = timeRuns(message);
     // A measurement cut short by a stop signal gives no line.
-    if (!eps) return;
+    if (!nanoseconds) return;
     line_.assign("{\"eps\":");
-    appendUnsigned(line_, *eps);
+    appendUnsigned(line_, rate(iterations_, *nanoseconds));
     line_.append(",\"raw\":");
     utils::writeCompactJson(message, line_);
     if (event != nullptr) {
@@ -113,6 +128,8 @@ void MeasureEpsAspect::writeLine(const Dynamic::Dictionary& message,
     line_.append("}\n");
     out_->append(line_);
     out_->commit();
+    // The line of a long measurement goes out at once; short ones gather into batches.
+    writeOutIfDue(Clock::now(), std::chrono::nanoseconds(*nanoseconds) >= kWriteOutSpell);
 }
 
 void notifyAspectsNormalized(AspectList& list, const Dynamic::Dictionary& message,

@@ -6,6 +6,7 @@
 // the streams, output buffers and the runner they refer to must outlive it. Single-threaded.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -79,10 +80,15 @@ class DumpNotNormalizedMsgsAspect : public AbstractAspect {
 
 // Normalizes every message `iterations` more times on fresh copies, timing only the runner, and
 // writes {"eps":E,"raw":message,"normalized":event} (the last member for normalized messages
-// only) as one line. A measurement can take minutes, so `writeOut` is called before each one, to
-// hand on the line before it and what the message gave the other outputs.
+// only) as one line. The lines go out in batches, but a measurement can take minutes, so the
+// aspect also calls `writeOut` (which hands on everything gathered, its lines and what the
+// messages gave the other outputs): right after a line whose measurement took kWriteOutSpell or
+// more, and otherwise whenever kWriteOutSpell has passed since its last call, looked at after
+// every line and before every repetition.
 class MeasureEpsAspect : public AbstractAspect {
   public:
+    static constexpr std::chrono::nanoseconds kWriteOutSpell = std::chrono::milliseconds(100);
+
     MeasureEpsAspect(normalizer::NormalizerRunner& runner, uint64_t iterations, OutputBuffer& out,
                      std::function<void()> writeOut)
         : runner_(&runner), iterations_(iterations), out_(&out), writeOut_(std::move(writeOut)) {}
@@ -98,14 +104,21 @@ class MeasureEpsAspect : public AbstractAspect {
     std::optional<uint64_t> measure(const utils::Dynamic::Dictionary& message);
 
   private:
+    using Clock = std::chrono::steady_clock;
+
+    // The summed nanoseconds of the timed runs, or none when a stop signal came before the last.
+    std::optional<uint64_t> timeRuns(const utils::Dynamic::Dictionary& message);
     void writeLine(const utils::Dynamic::Dictionary& message,
                    const utils::Dynamic::Dictionary* event);
+    // Calls writeOut_ when kWriteOutSpell has passed since its last call (or `due` holds).
+    void writeOutIfDue(Clock::time_point now, bool due = false);
 
     normalizer::NormalizerRunner* runner_;
     uint64_t iterations_;
     OutputBuffer* out_;
     std::function<void()> writeOut_;
-    std::string line_;  // reused for every benchmark line
+    Clock::time_point lastWriteOut_;  // the clock's epoch at first: the first look writes out
+    std::string line_;                // reused for every benchmark line
 };
 
 using AspectList = std::vector<std::unique_ptr<AbstractAspect>>;

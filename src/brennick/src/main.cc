@@ -4,13 +4,14 @@
 // is wrapped straight into one, a JSON line is read into one), the message is normalized, and the
 // outcome goes to the aspects. Output goes out in batches of whole lines: events, trace and
 // benchmark lines, notices and not-normalized records are gathered per destination and written
-// before every read of standard input (so a producer waiting for an answer gets it), before every
-// measurement of a benchmark (one can take minutes), when a batch reaches 64 KiB, before the other
-// standard stream's lines (so the two keep their order on one terminal), at the end and on the way
-// out of an error. A failed write ends the run like any other error. SIGTERM and SIGINT end the
-// loop after the current line; the output is written out and the process then ends by the signal,
-// or at once by a second one of either kind. Exit status 0 at the end of input, 1 for a
-// command-line error or any error raised on the way, which one handler at the top reports.
+// before every read of standard input (so a producer waiting for an answer gets it), when a batch
+// reaches 64 KiB, before the other standard stream's lines (so the two keep their order on one
+// terminal), at the end, on the way out of an error, and in a benchmark as MeasureEpsAspect says
+// (at once after a long measurement). A failed write ends the run like any other error. SIGTERM
+// and SIGINT, unless ignored at start, end the loop after the current line; the output is written
+// out and the process then ends by the signal, or at once by a second one of either kind. Exit
+// status 0 at the end of input, 1 for a command-line error or any error raised on the way, which
+// one handler at the top reports.
 #include <malloc.h>
 #include <unistd.h>
 

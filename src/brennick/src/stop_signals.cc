@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <iterator>
 
 namespace zv::siem::brennick {
 
@@ -13,21 +14,27 @@ namespace {
 
 using detail::receivedStopSignal;
 
+constexpr int kStopSignals[] = {SIGTERM, SIGINT};
+// Which of them the tool handles: those that were not ignored when it started. Set before the
+// handlers are installed, only read after.
+bool handled[std::size(kStopSignals)] = {};
+
 void onStopSignal(int signal) {
     if (receivedStopSignal == 0) receivedStopSignal = signal;
     // Both signals get their default action back, not only the one received: a supervisor's
     // SIGTERM after a user's SIGINT ends a run blocked in a write as surely as a second SIGINT.
+    // One that was ignored stays ignored.
     struct sigaction fallback = {};
     fallback.sa_handler = SIG_DFL;
-    sigaction(SIGTERM, &fallback, nullptr);
-    sigaction(SIGINT, &fallback, nullptr);
+    for (size_t i = 0; i < std::size(kStopSignals); ++i) {
+        if (handled[i]) sigaction(kStopSignals[i], &fallback, nullptr);
+    }
 }
 
 sigset_t stopSignals() {
     sigset_t set;
     sigemptyset(&set);
-    sigaddset(&set, SIGTERM);
-    sigaddset(&set, SIGINT);
+    for (const int signal : kStopSignals) sigaddset(&set, signal);
     return set;
 }
 
@@ -38,10 +45,24 @@ void installStopSignalHandlers() {
     action.sa_handler = onStopSignal;
     action.sa_mask = stopSignals();
     // No SA_RESTART: a blocking read or write returns, and the caller looks at the record. The
-    // handler gives both signals their default action back itself.
+    // handler gives the signals their default action back itself.
     action.sa_flags = 0;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
+    // A signal ignored at start stays ignored: a non-interactive shell starts a background job
+    // with SIGINT ignored, so that a Ctrl-C meant for the foreground passes it by.
+    for (size_t i = 0; i < std::size(kStopSignals); ++i) {
+        struct sigaction current = {};
+        handled[i] =
+            sigaction(kStopSignals[i], nullptr, &current) != 0 || current.sa_handler != SIG_IGN;
+    }
+    // Blocked while they are installed, so that a first signal cannot come before the handler of
+    // the other is in place and have it replaced again.
+    const sigset_t blocked = stopSignals();
+    sigset_t previous;
+    sigprocmask(SIG_BLOCK, &blocked, &previous);
+    for (size_t i = 0; i < std::size(kStopSignals); ++i) {
+        if (handled[i]) sigaction(kStopSignals[i], &action, nullptr);
+    }
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
 InputWait waitForInput(int fd, const timespec* timeout) {

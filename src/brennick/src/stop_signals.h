@@ -1,7 +1,8 @@
 // Stop signals: SIGTERM and SIGINT end the line loop between two lines instead of ending the
-// process in the middle of one, so that no line is left half-written. The handler only records
-// the signal and gives both signals their default action back, so a second signal of either kind
-// ends the process at once. The loop asks stopSignal() between lines and waits for input through
+// process in the middle of one, so that no line is left half-written; one that was ignored when
+// the tool started stays ignored. The handler only records the signal and gives both signals
+// their default action back, so a second signal of either kind ends the process at once, also in
+// the middle of a line. The loop asks stopSignal() between lines and waits for input through
 // waitForInput(), which a stop signal interrupts with no gap between testing the record and
 // blocking. One thread.
 #pragma once
@@ -16,7 +17,8 @@ namespace detail {
 extern volatile sig_atomic_t receivedStopSignal;
 }  // namespace detail
 
-// Installs the handler for both signals, without restarting interrupted system calls.
+// Installs the handler for both signals, without restarting interrupted system calls; a signal
+// that is ignored when this is called stays ignored.
 void installStopSignalHandlers();
 
 // The first stop signal received, or 0. Inline: the line loop asks it of every line.
