@@ -8,10 +8,11 @@ examples/rules.json, standard output on /dev/null, each binary pinned to one cor
 ROUNDS rounds (5 by default): the write calls of one run (strace, when installed) and the median
 wall and CPU time (user and system) of the tool, with each binary's ratio to the first.
 
-Long measurements: -b 1 over four raw lines of 30,000 bytes, each normalized in a few tenths of a
-second by generated rules (a date, a REST and 30 "replace" statements over it), standard output
+Long measurements: -b 1 over four raw lines of 30,000 bytes, each normalized in about a fifth of a
+second by generated rules (a date, a REST and 60 "replace" statements over it), standard output
 on a pipe: the time at which each line comes out, in seconds after the start and in units of one
-normalization (1 / its "eps"). A line that goes out as soon as its measurement ends comes after
+normalization (the whole run's time over 8: each message is normalized once before its
+measurement and once in it). A line that goes out as soon as its measurement ends comes after
 2, 4, 6 and 8 units; one held until the next message is normalized after 3, 5 and 7; one held
 to the end after 8. Then SIGHUP right after the first line came: the whole lines kept.
 
@@ -109,7 +110,8 @@ def slow_rules(path, replaces):
 
 
 def arrivals(binary, args, input_path, hang_up_after_first=False):
-    """The lines the tool writes, each with the seconds after the start at which it came."""
+    """The lines the tool writes, each with the seconds after the start at which it came, and the
+    seconds the whole run took."""
     with open(input_path) as stdin:
         start = time.monotonic()
         process = subprocess.Popen([binary] + args, stdin=stdin, stdout=subprocess.PIPE)
@@ -122,12 +124,12 @@ def arrivals(binary, args, input_path, hang_up_after_first=False):
         if hang_up_after_first and len(lines) == 1:
             process.send_signal(signal.SIGHUP)
     process.wait()
-    return lines
+    return lines, time.monotonic() - start
 
 
 def long_measurements(binaries, folder):
     rules = os.path.join(folder, "slow.json")
-    slow_rules(rules, 30)
+    slow_rules(rules, 60)
     input_path = os.path.join(folder, "long.log")
     with open(input_path, "w") as out:
         for i in range(4):
@@ -137,13 +139,10 @@ def long_measurements(binaries, folder):
     print("Long measurements: -b 1 over four lines of 30,000 bytes; when each line came "
           "(seconds, units of one normalization)")
     for binary in binaries:
-        lines = arrivals(binary, args, input_path)
-        units = [1 / json.loads(line)["eps"] if json.loads(line)["eps"] else 0
-                 for _, line in lines]
-        unit = statistics.median(units) if units else 0
-        came = "  ".join(f"{at:.2f} s ({at / unit:.1f})" if unit else f"{at:.2f} s"
-                         for at, _ in lines)
-        kept = arrivals(binary, args, input_path, hang_up_after_first=True)
+        lines, whole_run = arrivals(binary, args, input_path)
+        unit = whole_run / 8
+        came = "  ".join(f"{at:.2f} s ({at / unit:.1f})" for at, _ in lines)
+        kept, _ = arrivals(binary, args, input_path, hang_up_after_first=True)
         whole = sum(1 for _, line in kept if line.endswith(b"\n"))
         print(f"{binary}\n    lines at {came}\n    SIGHUP after the first line: "
               f"{whole} whole line(s) kept")
