@@ -354,8 +354,7 @@ void runOnce(const brennick::CliOptions& options, Runners& runners, int outputFd
     } else if (options.mode == brennick::RunMode::Benchmark) {
         brennick::addAspect(
             aspects, brennick::MeasureEpsAspect(runner, options.iterations, standardOutput, [&] {
-                standardOutput.writeOut();
-                if (notNormalizedFile) notNormalizedFile->writeOut();
+                writeOut(standardOutput, notNormalizedFile.get());
             }));
     }
     handLines(runner, aspects, standardOutput, notNormalizedFile.get());

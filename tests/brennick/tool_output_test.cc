@@ -390,29 +390,39 @@ TEST(ToolNotNormFileTest, CharacterDevicesStayAllowed) {
     EXPECT_EQ(waitTool(pid).status, 0);
 }
 
+// A tool reading a file, its standard output a pipe that the test reads or leaves full.
+struct FileFedTool {
+    FileFedTool(const std::vector<std::string>& args, const std::string& inFile,
+                std::vector<int> ignoredSignals = {}) {
+        ToolSetup setup;
+        setup.args = args;
+        setup.ignoredSignals = std::move(ignoredSignals);
+        setup.in = openPath(inFile, O_RDONLY);
+        setup.out = out.write;
+        pid = startTool(setup);
+        ::close(setup.in);
+        out.closeWrite();
+    }
+    Pipe out;
+    pid_t pid = -1;
+};
+
 TEST(ToolStopSignalTest, EndsByTheSignalLeavingOnlyWholeLines) {
     // The tool blocks writing to a reader that waits; the signal comes while it writes or
     // normalizes. What it leaves is whole lines, in order, and it then ends by the signal.
     for (const int signal : {SIGTERM, SIGINT}) {
-        Pipe out;
         const TempFile inTemp("in");
         const std::string& inFile = inTemp.path();
         const TempFile dumpTemp("dump.jsonl");
         const std::string& dump = dumpTemp.path();
         writeFile(inFile, repeated(messages(), 2000));
-        ToolSetup setup;
-        setup.args = {"-u", dump, rules()};
-        setup.in = openPath(inFile, O_RDONLY);
-        setup.out = out.write;
-        const pid_t pid = startTool(setup);
-        ::close(setup.in);
-        out.closeWrite();
+        FileFedTool tool({"-u", dump, rules()}, inFile);
         // Its first line shows the tool in its loop; then the pipe fills while nobody reads.
-        const std::string first = readLine(out.read);
+        const std::string first = readLine(tool.out.read);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        ::kill(pid, signal);
-        const std::string got = first + readAll(out.read);
-        const ToolEnd end = waitTool(pid);
+        ::kill(tool.pid, signal);
+        const std::string got = first + readAll(tool.out.read);
+        const ToolEnd end = waitTool(tool.pid);
         EXPECT_EQ(end.signal, signal);
         expectWholeLinesPrefix(got, repeated(events(), 2000));
         expectWholeLinesPrefix(readFile(dump), repeated(notNormalizedRecord(), 2000));
@@ -601,20 +611,13 @@ TEST(ToolStopSignalTest, ASecondSignalOfEitherKindEndsARunBlockedOnAFullPipe) {
         for (const auto& [first, second] : {std::pair{SIGINT, SIGTERM}, {SIGTERM, SIGINT}}) {
             SCOPED_TRACE((args == &normal ? "normal run, " : "benchmark, ") +
                          std::string(strsignal(first)) + " then " + strsignal(second));
-            Pipe out;
-            ToolSetup setup;
-            setup.args = *args;
-            setup.in = openPath(inTemp.path(), O_RDONLY);
-            setup.out = out.write;
-            const pid_t pid = startTool(setup);
-            ::close(setup.in);
-            out.closeWrite();
-            readLine(out.read);
+            FileFedTool tool(*args, inTemp.path());
+            readLine(tool.out.read);
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            ::kill(pid, first);
+            ::kill(tool.pid, first);
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            ::kill(pid, second);
-            const std::optional<ToolEnd> end = waitToolFor(pid, std::chrono::seconds(30));
+            ::kill(tool.pid, second);
+            const std::optional<ToolEnd> end = waitToolFor(tool.pid, std::chrono::seconds(30));
             ASSERT_TRUE(end) << "the tool stayed blocked after the second signal";
             EXPECT_EQ(end->signal, second);
         }
@@ -646,25 +649,18 @@ TEST(ToolStopSignalTest, ASignalIgnoredAtStartStaysIgnored) {
         }
         // Blocked on a full pipe after the stop signal, the tool takes the ignored one too, and
         // ends by the first once what it gathered is read.
-        Pipe out;
-        ToolSetup setup;
-        setup.args = {rules()};
-        setup.in = openPath(inTemp.path(), O_RDONLY);
-        setup.out = out.write;
-        setup.ignoredSignals = {ignored};
-        const pid_t pid = startTool(setup);
-        ::close(setup.in);
-        out.closeWrite();
-        const std::string first = readLine(out.read);
+        FileFedTool tool({rules()}, inTemp.path(), {ignored});
+        const std::string first = readLine(tool.out.read);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        ::kill(pid, stop);
+        ::kill(tool.pid, stop);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        ::kill(pid, ignored);
+        ::kill(tool.pid, ignored);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         int waitStatus = 0;
-        EXPECT_EQ(::waitpid(pid, &waitStatus, WNOHANG), 0) << "the ignored signal ended the tool";
-        expectWholeLinesPrefix(first + readAll(out.read), repeated(events(), 2000));
-        const std::optional<ToolEnd> end = waitToolFor(pid, std::chrono::seconds(30));
+        EXPECT_EQ(::waitpid(tool.pid, &waitStatus, WNOHANG), 0)
+            << "the ignored signal ended the tool";
+        expectWholeLinesPrefix(first + readAll(tool.out.read), repeated(events(), 2000));
+        const std::optional<ToolEnd> end = waitToolFor(tool.pid, std::chrono::seconds(30));
         ASSERT_TRUE(end);
         EXPECT_EQ(end->signal, stop);
     }
@@ -698,11 +694,11 @@ std::string slowRules(int replaces) {
 }
 
 TEST(ToolBenchmarkTest, TheLineOfALongMeasurementGoesOutBeforeTheNextMessageIsNormalized) {
-    // Raw lines from a file, all in the tool's first read, each normalized in about a second
-    // here (under the sanitizers several). The first line goes out as soon as its message is
-    // measured, before the second message is normalized: the second's not-normalized record,
-    // made after that normalization, is not out yet when the line is. SIGHUP, which ends the
-    // tool at once, keeps the line.
+    // Raw lines from a file, all in the tool's first read, each normalized in about half a
+    // second here (about a second under the sanitizers). The first line goes out as soon as its
+    // message is measured, before the second message is normalized: the second's not-normalized
+    // record, made after that normalization, is not out yet when the line is. SIGHUP, which ends
+    // the tool at once, keeps the line.
     const TempFile rulesTemp("rules.json");
     writeFile(rulesTemp.path(), slowRules(100));
     const std::string text(30000, 'a');
@@ -710,22 +706,16 @@ TEST(ToolBenchmarkTest, TheLineOfALongMeasurementGoesOutBeforeTheNextMessageIsNo
     writeFile(inTemp.path(), "2026-12-15T10:00:00Z " + text + "\n2026-12-15T10:00:01Z skip " +
                                  text + "\n2026-12-15T10:00:02Z " + text + "\n");
     const TempFile dumpTemp("dump.jsonl");
-    Pipe out;
-    ToolSetup setup;
-    setup.args = {"-r", "--mime", "TEXT", "-b", "1", "-u", dumpTemp.path(), rulesTemp.path()};
-    setup.in = openPath(inTemp.path(), O_RDONLY);
-    setup.out = out.write;
-    const pid_t pid = startTool(setup);
-    ::close(setup.in);
-    out.closeWrite();
-    const std::string first = readLine(out.read);
+    FileFedTool tool({"-r", "--mime", "TEXT", "-b", "1", "-u", dumpTemp.path(), rulesTemp.path()},
+                     inTemp.path());
+    const std::string first = readLine(tool.out.read);
     const std::string recordsThen = readFile(dumpTemp.path());
-    ::kill(pid, SIGHUP);
-    const std::optional<ToolEnd> end = waitToolFor(pid, std::chrono::seconds(30));
+    ::kill(tool.pid, SIGHUP);
+    const std::optional<ToolEnd> end = waitToolFor(tool.pid, std::chrono::seconds(30));
     ASSERT_TRUE(end);
     EXPECT_EQ(end->signal, SIGHUP);
     EXPECT_TRUE(recordsThen.empty()) << "the second message's record came with the first line";
-    const std::string got = first + readAll(out.read);
+    const std::string got = first + readAll(tool.out.read);
     EXPECT_EQ(got.rfind("{\"eps\":", 0), 0u) << got.substr(0, 100);
     EXPECT_NE(got.find(",\"normalized\":{"), std::string::npos);
     EXPECT_NE(got.find("\"time\":\"2026-12-15T10:00:00Z\""), std::string::npos);
@@ -744,15 +734,8 @@ TEST(ToolBenchmarkTest, WhatCameBeforeGoesOutDuringALongMeasurement) {
     const std::string notNormalized = withMembers(lines[6], 5000);
     writeFile(inTemp.path(),
               "{}\n" + notNormalized + "\n" + repeated(withMembers(lines[0], 5000) + "\n", 3));
-    Pipe out;
-    ToolSetup setup;
-    setup.args = {"-b", "1000000", "-u", dumpTemp.path(), rules()};
-    setup.in = openPath(inTemp.path(), O_RDONLY);
-    setup.out = out.write;
-    const pid_t pid = startTool(setup);
-    ::close(setup.in);
-    out.closeWrite();
-    pollfd ready{out.read, POLLIN, 0};
+    FileFedTool tool({"-b", "1000000", "-u", dumpTemp.path(), rules()}, inTemp.path());
+    pollfd ready{tool.out.read, POLLIN, 0};
     const bool lineCame = ::poll(&ready, 1, 60000) == 1;
     EXPECT_TRUE(lineCame) << "no line came within a minute";
     const TempFile aloneTemp("alone.jsonl");
@@ -762,11 +745,11 @@ TEST(ToolBenchmarkTest, WhatCameBeforeGoesOutDuringALongMeasurement) {
     for (int wait = 0; lineCame && wait < 600 && readFile(dumpTemp.path()) != records; ++wait) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    ::kill(pid, SIGHUP);
-    const std::optional<ToolEnd> end = waitToolFor(pid, std::chrono::seconds(30));
+    ::kill(tool.pid, SIGHUP);
+    const std::optional<ToolEnd> end = waitToolFor(tool.pid, std::chrono::seconds(30));
     ASSERT_TRUE(end);
     EXPECT_EQ(end->signal, SIGHUP);
-    const std::string got = readAll(out.read);
+    const std::string got = readAll(tool.out.read);
     const size_t rate = got.find(',');
     ASSERT_NE(rate, std::string::npos) << got;
     EXPECT_EQ(got.substr(0, 7) + "N" + got.substr(rate), "{\"eps\":N,\"raw\":{}}\n");
